@@ -1,0 +1,12 @@
+#include "app/frm_main.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    application.setApplicationName(QStringLiteral("Tavrel Screenshot"));
+
+    tavrel::app::frmMain window;
+    window.show();
+    return application.exec();
+}

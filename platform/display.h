@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/geometry.h"
+#include "platform/pixels.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace tavrel::platform {
+
+// A window of the desktop, 0 for none.
+using WindowId = std::uint32_t;
+
+// The window services the capture code needs. Every call may find the window
+// gone: it then returns an empty result and never ends the program.
+class Display {
+  public:
+    virtual ~Display() = default;
+
+    virtual WindowId root() const = 0;
+    // The primary monitor in root coordinates (the whole screen where the
+    // display names no primary monitor).
+    virtual Rect primaryMonitor() = 0;
+    // The active top-level window, 0 when none.
+    virtual WindowId activeWindow() = 0;
+    // The window's outer rectangle, frame included, in root coordinates.
+    virtual std::optional<Rect> outerRect(WindowId window) = 0;
+    // The window's own (client) rectangle in root coordinates.
+    virtual std::optional<Rect> clientRect(WindowId window) = 0;
+    // The deepest mapped window under the pointer, and the pointer position.
+    virtual WindowId windowUnderPointer() = 0;
+    virtual std::optional<Point> pointerPosition() = 0;
+    // True for a child window (a control) or a top-level window owned by
+    // another (a transient dialog); false for an application's own top-level.
+    virtual bool isChildOrOwned(WindowId window) = 0;
+    // The pixels of a rectangle given in root coordinates, as they are on the
+    // screen. Parts outside the screen read as black. Empty on failure.
+    virtual std::optional<GrabbedPixels> readScreen(Rect area) = 0;
+};
+
+// Connects to the display named by DISPLAY (or the given name). Returns null
+// when no display can be reached.
+std::unique_ptr<Display> ConnectDisplay(const std::string& name = {});
+
+} // namespace tavrel::platform

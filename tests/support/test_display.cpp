@@ -1,0 +1,239 @@
+#include "tests/support/test_display.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+extern char** environ;
+
+namespace tavrel::test {
+namespace {
+
+std::vector<char*> CStrings(std::vector<std::string>& strings) {
+    std::vector<char*> out;
+    out.reserve(strings.size() + 1);
+    for (auto& s : strings) {
+        out.push_back(s.data());
+    }
+    out.push_back(nullptr);
+    return out;
+}
+
+pid_t SpawnWith(std::vector<std::string> argv, std::vector<std::string> env,
+                posix_spawn_file_actions_t* actions) {
+    auto args = CStrings(argv);
+    auto envp = CStrings(env);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, args[0], actions, nullptr, args.data(), envp.data()) != 0) {
+        return -1;
+    }
+    return pid;
+}
+
+void Kill(pid_t pid) {
+    if (pid <= 0) {
+        return;
+    }
+    ::kill(pid, SIGTERM);
+    for (int i = 0; i < 200; ++i) {
+        if (::waitpid(pid, nullptr, WNOHANG) == pid) {
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+}
+
+// Waits until some client owns the named selection: openbox takes WM_S0 once
+// it manages windows, a tray host takes _NET_SYSTEM_TRAY_S0.
+bool WaitForSelectionOwner(const std::string& display, const char* selection) {
+    for (int i = 0; i < 500; ++i) {
+        xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+        if (xcb_connection_has_error(c) == 0) {
+            auto* atom = xcb_intern_atom_reply(
+                c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(selection)), selection),
+                nullptr);
+            bool owned = false;
+            if (atom != nullptr) {
+                auto* owner =
+                    xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr);
+                owned = owner != nullptr && owner->owner != XCB_NONE;
+                std::free(owner);
+                std::free(atom);
+            }
+            xcb_disconnect(c);
+            if (owned) {
+                return true;
+            }
+        } else {
+            xcb_disconnect(c);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+} // namespace
+
+std::vector<std::string> TestEnvironment(const std::string& display) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        std::string entry(*e);
+        if (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("DBUS_SESSION_BUS_ADDRESS=", 0) == 0 ||
+            entry.rfind("XAUTHORITY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0) {
+            continue;
+        }
+        env.push_back(std::move(entry));
+    }
+    env.push_back("DISPLAY=" + display);
+    env.push_back("DBUS_SESSION_BUS_ADDRESS=disabled:");
+    env.push_back("QT_QPA_PLATFORM=xcb");
+    return env;
+}
+
+std::unique_ptr<TestDisplay> TestDisplay::Start(const Options& options) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        return nullptr;
+    }
+    // Xvfb picks a free display number itself and writes it to -displayfd.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const std::string screen = std::to_string(options.width) + "x" +
+                               std::to_string(options.height) + "x" +
+                               std::to_string(options.depth);
+    std::vector<std::string> argv = {"Xvfb",   "-displayfd", "3",          "-screen",
+                                     "0",      screen,       "-nolisten",  "tcp",
+                                     "-noreset", "+extension", "XInputExtension"};
+    std::vector<std::string> env(TestEnvironment(""));
+    const pid_t server = SpawnWith(argv, env, &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (server < 0) {
+        ::close(fds[0]);
+        std::fprintf(stderr, "TestDisplay: cannot start Xvfb\n");
+        return nullptr;
+    }
+
+    std::string number;
+    pollfd pfd{fds[0], POLLIN, 0};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (::poll(&pfd, 1, 100) > 0) {
+            char buf[32];
+            const ssize_t n = ::read(fds[0], buf, sizeof buf);
+            if (n <= 0) {
+                break;
+            }
+            number.append(buf, static_cast<std::size_t>(n));
+            if (number.find('\n') != std::string::npos) {
+                break;
+            }
+        }
+    }
+    ::close(fds[0]);
+    while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) {
+        number.pop_back();
+    }
+    if (number.empty()) {
+        Kill(server);
+        std::fprintf(stderr, "TestDisplay: Xvfb gave no display number\n");
+        return nullptr;
+    }
+
+    std::unique_ptr<TestDisplay> display(new TestDisplay);
+    display->name_ = ":" + number;
+    display->server_ = server;
+    if (options.windowManager) {
+        display->Spawn({"openbox", "--sm-disable"});
+        if (!WaitForSelectionOwner(display->name_, "WM_S0")) {
+            std::fprintf(stderr, "TestDisplay: openbox did not start\n");
+            return nullptr;
+        }
+    }
+    if (options.trayHost) {
+        display->Spawn({"trayer", "--edge", "bottom", "--align", "right", "--widthtype",
+                        "request", "--height", "24"});
+        if (!WaitForSelectionOwner(display->name_, "_NET_SYSTEM_TRAY_S0")) {
+            std::fprintf(stderr, "TestDisplay: trayer did not start\n");
+            return nullptr;
+        }
+    }
+    return display;
+}
+
+TestDisplay::~TestDisplay() {
+    for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
+        Kill(*it);
+    }
+    Kill(server_);
+}
+
+pid_t TestDisplay::Spawn(const std::vector<std::string>& argv) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    const pid_t pid = SpawnWith(argv, TestEnvironment(name_), &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    if (pid > 0) {
+        children_.push_back(pid);
+    }
+    return pid;
+}
+
+int TestDisplay::Run(const std::vector<std::string>& argv, std::string* output) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        return -1;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const pid_t pid = SpawnWith(argv, TestEnvironment(name_), &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (pid < 0) {
+        ::close(fds[0]);
+        return -1;
+    }
+    std::string out;
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(fds[0], buf, sizeof buf)) > 0) {
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (output != nullptr) {
+        *output = std::move(out);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void TestDisplay::Stop(pid_t pid) {
+    for (auto it = children_.begin(); it != children_.end(); ++it) {
+        if (*it == pid) {
+            children_.erase(it);
+            break;
+        }
+    }
+    Kill(pid);
+}
+
+} // namespace tavrel::test

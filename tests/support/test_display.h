@@ -1,0 +1,54 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace tavrel::test {
+
+// A private X server for one test: Xvfb on a display number it picks itself,
+// optionally with openbox and a tray host. Everything it starts is stopped by
+// process id when it goes; the user's DISPLAY is never used.
+class TestDisplay {
+  public:
+    struct Options {
+        int width = 1024;
+        int height = 768;
+        int depth = 24;
+        bool windowManager = false; // openbox
+        bool trayHost = false;      // trayer
+    };
+
+    // Null (with a message on stderr) when Xvfb cannot be started.
+    static std::unique_ptr<TestDisplay> Start(const Options& options);
+    static std::unique_ptr<TestDisplay> Start() { return Start(Options{}); }
+    ~TestDisplay();
+
+    TestDisplay(const TestDisplay&) = delete;
+    TestDisplay& operator=(const TestDisplay&) = delete;
+
+    // ":N"
+    const std::string& name() const { return name_; }
+
+    // Starts a program on this display (DISPLAY set, D-Bus disabled). The
+    // process is stopped with the display unless the caller stops it first.
+    pid_t Spawn(const std::vector<std::string>& argv);
+    // Runs a program on this display to its end; returns its exit status and
+    // what it printed on stdout.
+    int Run(const std::vector<std::string>& argv, std::string* output = nullptr);
+    // Stops a process started by Spawn and waits for it.
+    void Stop(pid_t pid);
+
+  private:
+    TestDisplay() = default;
+    std::string name_;
+    pid_t server_ = -1;
+    std::vector<pid_t> children_;
+};
+
+// Environment for programs under test: DISPLAY set to the given display and
+// D-Bus disabled, so that nothing outlives the test.
+std::vector<std::string> TestEnvironment(const std::string& display);
+
+} // namespace tavrel::test
