@@ -12,13 +12,15 @@ constexpr int kDesignHeightTwips = 6000;
 
 frmMain::frmMain(QWidget* parent) : QWidget(parent) {
     setWindowTitle(statusPrefix());
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowMinimizeButtonHint |
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
     setFixedSize(ui::TwipsToPixels(kDesignWidthTwips), ui::TwipsToPixels(kDesignHeightTwips));
 }
 
 frmMain::~frmMain() = default;
 
-QString frmMain::statusPrefix() { return QStringLiteral("Tavrel Screenshot - "); }
+QString frmMain::statusPrefix() {
+    return QStringLiteral("Tavrel Screenshot - ");
+}
 
 } // namespace tavrel::app

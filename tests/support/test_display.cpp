@@ -61,12 +61,14 @@ bool WaitForSelectionOwner(const std::string& display, const char* selection) {
         xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
         if (xcb_connection_has_error(c) == 0) {
             auto* atom = xcb_intern_atom_reply(
-                c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(selection)), selection),
+                c,
+                xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(selection)),
+                                selection),
                 nullptr);
             bool owned = false;
             if (atom != nullptr) {
-                auto* owner =
-                    xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr);
+                auto* owner = xcb_get_selection_owner_reply(
+                    c, xcb_get_selection_owner(c, atom->atom), nullptr);
                 owned = owner != nullptr && owner->owner != XCB_NONE;
                 std::free(owner);
                 std::free(atom);
@@ -113,11 +115,10 @@ std::unique_ptr<TestDisplay> TestDisplay::Start(const Options& options) {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const std::string screen = std::to_string(options.width) + "x" +
-                               std::to_string(options.height) + "x" +
-                               std::to_string(options.depth);
-    std::vector<std::string> argv = {"Xvfb",   "-displayfd", "3",          "-screen",
-                                     "0",      screen,       "-nolisten",  "tcp",
-                                     "-noreset", "+extension", "XInputExtension"};
+                               std::to_string(options.height) + "x" + std::to_string(options.depth);
+    std::vector<std::string> argv = {
+        "Xvfb", "-displayfd", "3",          "-screen",        "0", screen, "-nolisten",
+        "tcp",  "-noreset",   "+extension", "XInputExtension"};
     std::vector<std::string> env(TestEnvironment(""));
     const pid_t server = SpawnWith(argv, env, &actions);
     posix_spawn_file_actions_destroy(&actions);
@@ -165,8 +166,8 @@ std::unique_ptr<TestDisplay> TestDisplay::Start(const Options& options) {
         }
     }
     if (options.trayHost) {
-        display->Spawn({"trayer", "--edge", "bottom", "--align", "right", "--widthtype",
-                        "request", "--height", "24"});
+        display->Spawn({"trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request",
+                        "--height", "24"});
         if (!WaitForSelectionOwner(display->name_, "_NET_SYSTEM_TRAY_S0")) {
             std::fprintf(stderr, "TestDisplay: trayer did not start\n");
             return nullptr;
