@@ -1,0 +1,146 @@
+#include "ui/file_io.h"
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace tavrel::ui {
+namespace {
+
+class FileDescriptor {
+  public:
+    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    // Closes now so that the caller sees the error close may report (some
+    // file systems report a failed write only here).
+    bool close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+  private:
+    int fd_;
+};
+
+std::string Failure(std::string_view verb, const std::filesystem::path& path, int error) {
+    std::string text(verb);
+    text += " \"";
+    text += path.string();
+    text += "\": ";
+    text += std::generic_category().message(error);
+    return text;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// A name beside the target that no other writer of this program picks: the
+// process id and a counter, with O_EXCL as the final word.
+std::filesystem::path TemporaryName(const std::filesystem::path& path) {
+    static std::atomic<unsigned> counter{0};
+    std::string name = ".";
+    name += path.filename().string();
+    name += ".tmp-";
+    name += std::to_string(::getpid());
+    name += '-';
+    name += std::to_string(counter++);
+    return path.parent_path() / name;
+}
+
+} // namespace
+
+FileBytes ReadWholeFile(const std::filesystem::path& path) {
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid()) {
+        return {{}, Failure("Cannot read", path, errno)};
+    }
+    std::string bytes;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return {{}, Failure("Cannot read", path, errno)};
+        }
+        if (count == 0) {
+            break;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(count));
+    }
+    return {std::move(bytes), {}};
+}
+
+FileStatus WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+    if (!path.has_filename()) {
+        return {Failure("Cannot write", path, EISDIR)};
+    }
+
+    std::filesystem::path temporary;
+    int created = -1;
+    for (int attempt = 0; attempt < 100 && created < 0; ++attempt) {
+        temporary = TemporaryName(path);
+        created = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (created < 0 && errno != EEXIST) {
+            return {Failure("Cannot write", path, errno)};
+        }
+    }
+    if (created < 0) {
+        return {Failure("Cannot write", path, EEXIST)};
+    }
+    FileDescriptor fd(created);
+
+    const auto fail = [&](int error) {
+        ::unlink(temporary.c_str());
+        return FileStatus{Failure("Cannot write", path, error)};
+    };
+
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+        ::fchmod(fd.get(), existing.st_mode & 07777) != 0) {
+        return fail(errno);
+    }
+    if (!WriteAll(fd.get(), bytes) || ::fsync(fd.get()) != 0 || !fd.close()) {
+        return fail(errno);
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        return fail(errno);
+    }
+
+    // The rename is made durable by flushing the folder. The file is already
+    // whole under its name at this point, and some file systems refuse to
+    // flush a folder, so a failure here is not reported.
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+    FileDescriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folderFd.valid()) {
+        ::fsync(folderFd.get());
+    }
+    return {};
+}
+
+} // namespace tavrel::ui
