@@ -21,9 +21,7 @@ class CapturedPicture {
     bool empty() const { return width() <= 0 || height() <= 0; }
     int stride() const { return pixels_.stride; }
     platform::PixelFormat format() const { return pixels_.format; }
-    const std::uint8_t* data() const {
-        return pixels_.storage ? pixels_.storage->data() : nullptr;
-    }
+    const std::uint8_t* data() const { return pixels_.storage ? pixels_.storage->data() : nullptr; }
     const std::optional<platform::Palette>& palette() const { return pixels_.palette; }
 
   private:

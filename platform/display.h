@@ -25,9 +25,12 @@ class Display {
     virtual Rect primaryMonitor() = 0;
     // The active top-level window, 0 when none.
     virtual WindowId activeWindow() = 0;
-    // The window's outer rectangle, frame included, in root coordinates.
+    // The window's outer rectangle in root coordinates: for a top-level
+    // window (or its frame, or a part of the frame) the frame the window
+    // manager drew around it; for a control, its own rectangle with border.
     virtual std::optional<Rect> outerRect(WindowId window) = 0;
-    // The window's own (client) rectangle in root coordinates.
+    // The window's own (client) rectangle, inside its border, in root
+    // coordinates.
     virtual std::optional<Rect> clientRect(WindowId window) = 0;
     // The deepest mapped window under the pointer, and the pointer position.
     virtual WindowId windowUnderPointer() = 0;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
@@ -22,6 +23,10 @@ enum class PixelFormat {
     Indexed8 // 1 byte a pixel: an index into the palette
 };
 
+inline int BytesPerPixel(PixelFormat format) {
+    return format == PixelFormat::Bgrx32 ? 4 : 1;
+}
+
 // Memory that holds grabbed pixels. The platform decides where it lives (for
 // example a shared-memory segment that goes back to a pool when released), so
 // a grab need not copy what the X server wrote.
@@ -30,6 +35,32 @@ class PixelStorage {
     virtual ~PixelStorage() = default;
     virtual std::uint8_t* data() = 0;
     virtual std::size_t size() const = 0;
+};
+
+// Zero-filled memory from the heap: for pixels that are made rather than read
+// from the X server.
+class HeapPixelStorage final : public PixelStorage {
+  public:
+    // Null when the memory cannot be had.
+    static std::unique_ptr<HeapPixelStorage> Allocate(std::size_t size) {
+        // calloc: large blocks come as untouched zero pages, nothing to fill.
+        auto* memory = static_cast<std::uint8_t*>(std::calloc(size == 0 ? 1 : size, 1));
+        if (memory == nullptr) {
+            return nullptr;
+        }
+        return std::unique_ptr<HeapPixelStorage>(new HeapPixelStorage(memory, size));
+    }
+
+    std::uint8_t* data() override { return memory_.get(); }
+    std::size_t size() const override { return size_; }
+
+  private:
+    struct Free {
+        void operator()(std::uint8_t* p) const { std::free(p); }
+    };
+    HeapPixelStorage(std::uint8_t* memory, std::size_t size) : memory_(memory), size_(size) {}
+    std::unique_ptr<std::uint8_t, Free> memory_;
+    std::size_t size_;
 };
 
 // Pixels read from the screen: what a grab returns before it becomes a picture.

@@ -1,0 +1,72 @@
+#include "capture/grab.h"
+
+#include <limits>
+#include <utility>
+
+namespace tavrel::capture {
+namespace {
+
+CapturedPicturePtr EmptyPicture() {
+    return std::make_shared<const CapturedPicture>();
+}
+
+CapturedPicturePtr ReadArea(platform::Display& display, platform::Rect area) {
+    if (area.empty()) {
+        return EmptyPicture();
+    }
+    auto pixels = display.readScreen(area);
+    return pixels ? WrapBitmapAsPicture(std::move(*pixels)) : EmptyPicture();
+}
+
+} // namespace
+
+CapturedPicturePtr GrabWindowArea(platform::Display& display, platform::WindowId window,
+                                  bool clientArea, int left, int top, int width, int height) {
+    if (width <= 0 || height <= 0) {
+        return EmptyPicture();
+    }
+    platform::Point origin;
+    // The root's origin is fixed; asking the server would only cost time on
+    // the full-screen path.
+    if (window != display.root()) {
+        auto rect = clientArea ? display.clientRect(window) : display.outerRect(window);
+        if (!rect) {
+            return EmptyPicture();
+        }
+        origin = {rect->x, rect->y};
+    }
+    const long long x = static_cast<long long>(origin.x) + left;
+    const long long y = static_cast<long long>(origin.y) + top;
+    constexpr long long kMin = std::numeric_limits<int>::min();
+    constexpr long long kMax = std::numeric_limits<int>::max();
+    if (x < kMin || x > kMax || y < kMin || y > kMax) {
+        return EmptyPicture();
+    }
+    return ReadArea(display, {static_cast<int>(x), static_cast<int>(y), width, height});
+}
+
+CapturedPicturePtr GrabScreen(platform::Display& display) {
+    const platform::Rect monitor = display.primaryMonitor();
+    return GrabWindowArea(display, display.root(), false, monitor.x, monitor.y, monitor.width,
+                          monitor.height);
+}
+
+CapturedPicturePtr GrabWindow(platform::Display& display, platform::WindowId window) {
+    if (window == 0) {
+        return EmptyPicture();
+    }
+    // Read the rectangle just asked for rather than asking again through
+    // GrabWindowArea: a window moving in between would otherwise be cut.
+    auto rect = display.outerRect(window);
+    return rect ? ReadArea(display, *rect) : EmptyPicture();
+}
+
+CapturedPicturePtr GrabForegroundWindow(platform::Display& display) {
+    return GrabWindow(display, display.activeWindow());
+}
+
+CapturedPicturePtr WrapBitmapAsPicture(platform::GrabbedPixels pixels) {
+    return std::make_shared<const CapturedPicture>(std::move(pixels));
+}
+
+} // namespace tavrel::capture

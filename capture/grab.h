@@ -1,0 +1,31 @@
+#pragma once
+
+#include "capture/captured_picture.h"
+#include "platform/display.h"
+
+namespace tavrel::capture {
+
+// Every grab returns a picture, never null: an empty one (0 × 0) when the
+// window is gone or the screen cannot be read. Pixels are what the screen
+// shows, so windows lying over the grabbed one show in the picture, and what
+// lies outside the screen is black.
+
+// A width × height rectangle of a window. With clientArea, left and top count
+// from the corner of the window's own (client) area; otherwise from the outer
+// corner of its frame.
+CapturedPicturePtr GrabWindowArea(platform::Display& display, platform::WindowId window,
+                                  bool clientArea, int left, int top, int width, int height);
+
+// The primary monitor.
+CapturedPicturePtr GrabScreen(platform::Display& display);
+
+// The whole window, frame included.
+CapturedPicturePtr GrabWindow(platform::Display& display, platform::WindowId window);
+
+// The active window, frame included; empty when no window is active.
+CapturedPicturePtr GrabForegroundWindow(platform::Display& display);
+
+// A picture that owns the pixels (and palette) given.
+CapturedPicturePtr WrapBitmapAsPicture(platform::GrabbedPixels pixels);
+
+} // namespace tavrel::capture

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "platform/display.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace tavrel::platform {
+
+// A desktop that lives in memory, for tests of code above the platform layer:
+// a screen whose pixels follow from their position, windows with fixed
+// rectangles, a pointer. Windows can vanish like real ones.
+class FakeDisplay final : public Display {
+  public:
+    static constexpr WindowId kRoot = 1;
+
+    struct Window {
+        Rect outer;  // frame included, root coordinates
+        Rect client; // root coordinates
+        bool childOrOwned = false;
+    };
+
+    // What the screen shows at a point. The default tells every point of a
+    // 4096 × 4096 area apart: red and the high half of green hold x, the rest
+    // holds y (see PositionOf).
+    using Content = std::function<std::uint32_t(int x, int y)>; // 0x00RRGGBB or an index
+    static std::uint32_t DefaultContent(int x, int y);
+    static Point PositionOf(std::uint32_t pixel);
+
+    explicit FakeDisplay(Rect screen = {0, 0, 1024, 768});
+
+    void SetPrimaryMonitor(Rect monitor) { primary_ = monitor; }
+    void SetActiveWindow(WindowId window) { active_ = window; }
+    void AddWindow(WindowId id, const Window& window) { windows_[id] = window; }
+    void RemoveWindow(WindowId id) { windows_.erase(id); }
+    void SetPointer(Point position, WindowId under) {
+        pointer_ = position;
+        underPointer_ = under;
+    }
+    void SetContent(Content content) { content_ = std::move(content); }
+    // With a palette the screen is a 256-colour one: pixels are the low byte
+    // of the content, read as Indexed8.
+    void SetPalette(std::optional<Palette> palette) { palette_ = palette; }
+
+    // Every rectangle readScreen was asked for, oldest first.
+    const std::vector<Rect>& readRequests() const { return reads_; }
+
+    WindowId root() const override { return kRoot; }
+    Rect primaryMonitor() override { return primary_.value_or(screen_); }
+    WindowId activeWindow() override { return active_; }
+    std::optional<Rect> outerRect(WindowId window) override;
+    std::optional<Rect> clientRect(WindowId window) override;
+    WindowId windowUnderPointer() override { return underPointer_; }
+    std::optional<Point> pointerPosition() override { return pointer_; }
+    bool isChildOrOwned(WindowId window) override;
+    std::optional<GrabbedPixels> readScreen(Rect area) override;
+
+  private:
+    Rect screen_;
+    std::optional<Rect> primary_;
+    WindowId active_ = 0;
+    std::map<WindowId, Window> windows_;
+    Point pointer_;
+    WindowId underPointer_ = kRoot;
+    Content content_ = DefaultContent;
+    std::optional<Palette> palette_;
+    std::vector<Rect> reads_;
+};
+
+} // namespace tavrel::platform
