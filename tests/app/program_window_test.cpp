@@ -17,13 +17,13 @@ TEST(ProgramWindow, StartsWithItsTitleAndDesignSize) {
 
     const auto geometry = program.Query({"xdotool", "getwindowgeometry", program.window()});
     ASSERT_TRUE(geometry);
-    EXPECT_NE(geometry->find("Geometry: 550x400"), std::string::npos) << *geometry;
+    EXPECT_NE(geometry->find("Geometry: 550x405"), std::string::npos) << *geometry;
 
     // A fixed-size window: the size hints forbid resizing.
     const auto hints = program.Query({"xprop", "-id", program.window(), "WM_NORMAL_HINTS"});
     ASSERT_TRUE(hints);
-    EXPECT_NE(hints->find("program specified minimum size: 550 by 400"), std::string::npos);
-    EXPECT_NE(hints->find("program specified maximum size: 550 by 400"), std::string::npos);
+    EXPECT_NE(hints->find("program specified minimum size: 550 by 405"), std::string::npos);
+    EXPECT_NE(hints->find("program specified maximum size: 550 by 405"), std::string::npos);
 }
 
 } // namespace

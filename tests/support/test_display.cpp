@@ -183,11 +183,18 @@ TestDisplay::~TestDisplay() {
     Kill(server_);
 }
 
-pid_t TestDisplay::Spawn(const std::vector<std::string>& argv) {
+pid_t TestDisplay::Spawn(const std::vector<std::string>& argv,
+                         const std::vector<std::string>& extraEnvironment) {
+    std::vector<std::string> env = TestEnvironment(name_);
+    for (const auto& extra : extraEnvironment) {
+        const std::string key = extra.substr(0, extra.find('=') + 1);
+        std::erase_if(env, [&](const std::string& e) { return e.rfind(key, 0) == 0; });
+        env.push_back(extra);
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    const pid_t pid = SpawnWith(argv, TestEnvironment(name_), &actions);
+    const pid_t pid = SpawnWith(argv, env, &actions);
     posix_spawn_file_actions_destroy(&actions);
     if (pid > 0) {
         children_.push_back(pid);

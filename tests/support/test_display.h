@@ -33,7 +33,10 @@ class TestDisplay {
 
     // Starts a program on this display (DISPLAY set, D-Bus disabled). The
     // process is stopped with the display unless the caller stops it first.
-    pid_t Spawn(const std::vector<std::string>& argv);
+    // extraEnvironment entries ("NAME=value") are added to or replace the
+    // inherited ones.
+    pid_t Spawn(const std::vector<std::string>& argv,
+                const std::vector<std::string>& extraEnvironment = {});
     // Runs a program on this display to its end; returns its exit status and
     // what it printed on stdout.
     int Run(const std::vector<std::string>& argv, std::string* output = nullptr);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <string>
+
+class QWidget;
+
+namespace tavrel::persist {
+class LanguageStrings;
+}
+
+namespace tavrel::app {
+
+// The main window's title, which serves as the program's status line: the
+// fixed prefix followed by a status text of the loaded language.
+class StatusLine {
+  public:
+    StatusLine(QWidget& window, const persist::LanguageStrings& texts);
+
+    static QString prefix() { return QStringLiteral("Tavrel Screenshot - "); }
+
+    void showLine(int languageLine);
+    // A capture that made no file: the language's failure text (line 89)
+    // where it has one, otherwise the given text.
+    void showFailure(const std::string& fallbackText);
+
+  private:
+    QWidget& window_;
+    const persist::LanguageStrings& texts_;
+};
+
+} // namespace tavrel::app

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "capture/captured_picture.h"
+#include "capture/option_lists.h"
+#include "capture/target_size.h"
+
+#include <optional>
+#include <string>
+
+namespace tavrel::capture {
+
+struct EncodeRequest {
+    Size target;
+    std::string extension; // the last three characters of the name: "jpg", "png" ...
+    int jpegQuality = 80;  // used for "jpg" only
+    InterpolationMode mode = InterpolationMode::HighQualityBilinear;
+};
+
+// Scales the picture to the target size and writes it to the path in the
+// format the extension names (whatever the path's own suffix). Returns the
+// reason when no complete file was written.
+std::optional<std::string> WriteImageFile(const CapturedPicture& picture,
+                                          const EncodeRequest& request, const std::string& path);
+
+} // namespace tavrel::capture

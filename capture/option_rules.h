@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace tavrel::capture {
+
+// What an option field's rule asks of the window: an optional message box
+// (shown first) and an optional new text for the field.
+struct FieldCorrection {
+    enum class Icon { None, Information, Error };
+    int messageLine = 0; // language line of the message, 0 for none
+    Icon icon = Icon::None;
+    std::optional<std::string> newText;
+
+    bool changes() const { return messageLine != 0 || newText.has_value(); }
+    friend bool operator==(const FieldCorrection&, const FieldCorrection&) = default;
+};
+
+// Reads an option text as a number: the whole text, blanks around it allowed,
+// with the locale's decimal separator or ".". Empty text is not a number.
+std::optional<double> ReadOptionNumber(std::string_view text);
+// The value taken to the nearest whole number, halves to even; none when the
+// text is no number or the value does not fit 32 bits.
+std::optional<std::int32_t> ReadOptionWholeNumber(std::string_view text);
+
+// JPEG quality box.
+FieldCorrection QualityWhileTyping(std::string_view text);
+FieldCorrection QualityOnLeave(std::string_view text);
+// The text after the "-" (-1) or "+" (+1) button; none when nothing changes.
+std::optional<std::string> QualityStep(std::string_view text, int step);
+
+// Percent box.
+FieldCorrection PercentWhileTyping(std::string_view text);
+FieldCorrection PercentOnLeave(std::string_view text);
+
+// Start number box: the correction and the counter it sets.
+struct StartNumberResult {
+    std::optional<std::string> newText;
+    std::int16_t counter = 0;
+};
+StartNumberResult StartNumberChanged(std::string_view text);
+
+// Width or height box on leaving it: a text that is no number or below 1
+// brings the message and that side of the preset entry.
+FieldCorrection SizeOnLeave(std::string_view text, std::string_view preset, bool isWidth);
+// "1280x960" → {"1280", "960"}; none without an "x".
+std::optional<std::pair<std::string, std::string>> SplitPreset(std::string_view preset);
+
+// Seconds box of the automatic capture, on every change.
+FieldCorrection AutoSecondsChanged(std::string_view text);
+// The timer period for a seconds text; none for an empty text or one that
+// does not fit the timer (at most 65535 ms).
+std::optional<int> AutoCapturePeriodMs(std::string_view text);
+
+} // namespace tavrel::capture

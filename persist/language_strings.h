@@ -1,0 +1,41 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace tavrel::persist {
+
+// The interface texts of the loaded language, numbered from 1. All are empty
+// until a language file has been read.
+class LanguageStrings {
+  public:
+    // Lines of a language file; line 89 is the optional failure status.
+    static constexpr int kLineCount = 89;
+
+    const std::string& line(int number) const {
+        static const std::string empty;
+        return number >= 1 && number <= kLineCount ? lines_[static_cast<std::size_t>(number)]
+                                                   : empty;
+    }
+    void setLine(int number, std::string text) {
+        if (number >= 1 && number <= kLineCount) {
+            lines_[static_cast<std::size_t>(number)] = std::move(text);
+        }
+    }
+
+  private:
+    std::array<std::string, kLineCount + 1> lines_;
+};
+
+// Language lines the capture path and the option rules use.
+namespace line {
+inline constexpr int kSaving = 77;
+inline constexpr int kIdle = 78;
+inline constexpr int kAutoRunning = 79;
+inline constexpr int kMessageTitle = 80;
+inline constexpr int kNotANumber = 83;
+inline constexpr int kBadSize = 84;
+inline constexpr int kCaptureFailed = 89;
+} // namespace line
+
+} // namespace tavrel::persist

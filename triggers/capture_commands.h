@@ -1,0 +1,64 @@
+#pragma once
+
+#include "capture/captured_picture.h"
+
+#include "ui/widgets/timer.h"
+#include <QObject>
+#include <functional>
+
+class QLineEdit;
+class QWidget;
+
+namespace tavrel::capture {
+class SaveContext;
+}
+namespace tavrel::persist {
+class LanguageStrings;
+}
+namespace tavrel::ui {
+class CheckBox;
+}
+
+namespace tavrel::triggers {
+
+// The standard capture and the timer that repeats it. Auto-capture is Off
+// (box clear), Armed (box set, timer off) or Running (box set, timer on).
+class CaptureCommands : public QObject {
+    Q_OBJECT
+  public:
+    struct Controls {
+        ui::CheckBox* chkAuto;
+        QLineEdit* txtSeg;
+        QWidget* messageParent;
+    };
+    // Grabs the screen, or the active window when asked, for a capture.
+    using Grab = std::function<capture::CapturedPicturePtr(bool activeWindowOnly)>;
+    // Hands a grabbed picture to saving with its resize flag.
+    using Save = std::function<void(capture::CapturedPicturePtr, bool resize)>;
+
+    CaptureCommands(Controls controls, capture::SaveContext& context,
+                    const persist::LanguageStrings& texts, Grab grab, Save save);
+
+    // One capture, or start / stop of the timer while auto-capture is set.
+    void StandardCapture();
+    // Sets or clears auto-capture (the standard key with Alt).
+    void ToggleAutoCapture();
+    // Applies the auto-capture box to the seconds box, the timer and the title.
+    void VerificarAuto();
+    bool running() const { return tmrCap.enabled(); }
+    int period() const { return tmrCap.interval(); }
+
+  private:
+    void CaptureTick();
+    void ValidateAutoSeconds();
+    void captureOnce();
+
+    Controls controls_;
+    capture::SaveContext& context_;
+    const persist::LanguageStrings& texts_;
+    Grab grab_;
+    Save save_;
+    ui::Timer tmrCap;
+};
+
+} // namespace tavrel::triggers
