@@ -52,7 +52,7 @@ class CaptureWindow : public ::testing::Test {
         for (int attempt = 0; attempt < 5 && !field->hasFocus(); ++attempt) {
             if (!window_->isActiveWindow()) {
                 window_->activateWindow();
-                QTest::qWaitForWindowActive(window_.get(), 1000);
+                (void)QTest::qWaitForWindowActive(window_.get(), 1000);
             }
             field->setFocus();
             WaitFor([field] { return field->hasFocus(); }, 1000);

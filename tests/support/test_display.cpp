@@ -85,6 +85,33 @@ bool WaitForSelectionOwner(const std::string& display, const char* selection) {
     return false;
 }
 
+bool WaitForRootProperty(const std::string& display, const char* property) {
+    for (int i = 0; i < 500; ++i) {
+        xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+        bool present = false;
+        if (xcb_connection_has_error(c) == 0) {
+            const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+            auto* atom = xcb_intern_atom_reply(
+                c,
+                xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(property)), property),
+                nullptr);
+            if (atom != nullptr) {
+                auto* value = xcb_get_property_reply(
+                    c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+                present = value != nullptr && xcb_get_property_value_length(value) == 4;
+                std::free(value);
+                std::free(atom);
+            }
+        }
+        xcb_disconnect(c);
+        if (present) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
 } // namespace
 
 std::vector<std::string> TestEnvironment(const std::string& display) {
@@ -160,7 +187,10 @@ std::unique_ptr<TestDisplay> TestDisplay::Start(const Options& options) {
     display->server_ = server;
     if (options.windowManager) {
         display->Spawn({"openbox", "--sm-disable"});
-        if (!WaitForSelectionOwner(display->name_, "WM_S0")) {
+        // openbox owns WM_S0 a moment before it manages windows; it publishes
+        // _NET_SUPPORTING_WM_CHECK once it is ready.
+        if (!WaitForSelectionOwner(display->name_, "WM_S0") ||
+            !WaitForRootProperty(display->name_, "_NET_SUPPORTING_WM_CHECK")) {
             std::fprintf(stderr, "TestDisplay: openbox did not start\n");
             return nullptr;
         }
