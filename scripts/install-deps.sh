@@ -33,7 +33,7 @@ if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
 ensure_locales() {
   local have
   have=$(locale -a 2>/dev/null | tr 'A-Z' 'a-z')
-  for l in en_GB de_DE en_US; do
+  for l in en_GB de_DE en_US pt_BR; do
     if ! grep -qx "${l,,}.utf8" <<<"$have"; then
       "${sudo_cmd[@]}" localedef -i "$l" -f UTF-8 "$l.UTF-8" 2>/dev/null || true
     fi

@@ -56,8 +56,8 @@ TEST(CaptureFileName, StampUsesTheLocaleFormatsWithSeparatorsReplaced) {
     ASSERT_NE(std::setlocale(LC_TIME, "C"), nullptr);
     EXPECT_EQ(CaptureFileName(s, 0, ChristmasAfternoon()),
               "/out//Screenshot0 - 14-35-07 12-25-08.jpg");
-    // A locale with day/month/year gives the documented example.
-    if (std::setlocale(LC_TIME, "en_GB.UTF-8") != nullptr) {
+    // Brazilian Portuguese writes day/month/year with the century.
+    if (std::setlocale(LC_TIME, "pt_BR.UTF-8") != nullptr) {
         EXPECT_EQ(CaptureFileName(s, 0, ChristmasAfternoon()),
                   "/out//Screenshot0 - 14-35-07 25-12-2008.jpg");
         std::setlocale(LC_TIME, "C");
