@@ -141,10 +141,8 @@ class CaptureSoundTest : public ::testing::Test {
 };
 
 TEST_F(CaptureSoundTest, PlaysTheFileBesideTheProgram) {
-    const char* source = std::getenv("TAVREL_SOURCE_DIR");
-    ASSERT_NE(source, nullptr);
     CaptureSound sound;
-    EXPECT_TRUE(sound.Play(std::string(source) + "/data/beep.wav"));
+    EXPECT_TRUE(sound.Play(std::string(TAVREL_SOURCE_DIR) + "/data/beep.wav"));
     EXPECT_TRUE(SomethingPlayed());
 }
 
