@@ -3,6 +3,7 @@
 #include "imaging/bmp_writer.h"
 #include "imaging/vips_runtime.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -112,8 +113,10 @@ void Encode(const vips::VImage& image, Codec codec, int quality, FileSink& sink)
         WriteBmp(image, sink);
         return;
     case Codec::Jpeg:
-        image.jpegsave_target(sink.Target(),
-                              vips::VImage::option()->set("Q", quality)->set("strip", true));
+        // libjpeg treats quality 0 as 1; libvips refuses it.
+        image.jpegsave_target(
+            sink.Target(),
+            vips::VImage::option()->set("Q", std::max(quality, 1))->set("strip", true));
         return;
     case Codec::Png:
         // zlib level 2 with the "up" filter: as small as what other capture

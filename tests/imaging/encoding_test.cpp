@@ -130,6 +130,9 @@ TEST(Encoding, JpegQualityChangesTheSizeAndNoExifIsWritten) {
     const auto high = QualityParameters(95);
     ASSERT_EQ(Save(picture, "*.jpg", dir / "q10.jpg", &low), Status::Ok);
     ASSERT_EQ(Save(picture, "*.JPEG", dir / "q95.jpg", &high), Status::Ok);
+    // Quality 0 is libjpeg's lowest, not an error.
+    const auto zero = QualityParameters(0);
+    EXPECT_EQ(Save(picture, "*.jpg", dir / "q0.jpg", &zero), Status::Ok);
     const auto small = ReadBytes(dir / "q10.jpg");
     const auto large = ReadBytes(dir / "q95.jpg");
     EXPECT_LT(small.size() * 3, large.size());
