@@ -32,11 +32,27 @@ std::optional<int> QualityFrom(const EncoderParameters* parameters) {
     return parameters->value;
 }
 
+// The encoder list, empty when it cannot be read.
+const std::vector<EncoderInfo>& EncodersOrNone() noexcept {
+    static const std::vector<EncoderInfo> none;
+    try {
+        return InstalledEncoders();
+    } catch (...) {
+        return none;
+    }
+}
+
 } // namespace
 
 cBitmap::cBitmap(ErrorHandler onError) : status_(std::move(onError)) {
-    if (InstalledEncoders().empty() && !StartVips()) {
-        status_.Check(Status::GdiplusNotInitialized);
+    // The first bitmap starts libvips and reads the encoder list for the
+    // whole program; the others find both ready.
+    const Status started = Guarded(Status::GdiplusNotInitialized, [] {
+        return StartVips() && !InstalledEncoders().empty() ? Status::Ok
+                                                           : Status::GdiplusNotInitialized;
+    });
+    if (started != Status::Ok) {
+        status_.Check(started);
     }
 }
 
@@ -98,11 +114,15 @@ Status cBitmap::Created(Status creation) {
 }
 
 int cBitmap::ExtensionExists(std::string_view pattern) const {
-    return EncoderForPattern(pattern).value_or(-1);
+    try {
+        return EncoderForPattern(pattern).value_or(-1);
+    } catch (...) {
+        return -1;
+    }
 }
 
 std::optional<Guid> cBitmap::EncoderClsid(int index) const {
-    const auto& encoders = InstalledEncoders();
+    const auto& encoders = EncodersOrNone();
     if (index < 0 || static_cast<std::size_t>(index) >= encoders.size()) {
         return std::nullopt;
     }
@@ -119,7 +139,7 @@ Status cBitmap::SaveToFile(const std::string& path, const Guid& encoderClsid,
         if (!image_) {
             return Status::InvalidParameter;
         }
-        const auto& encoders = InstalledEncoders();
+        const auto& encoders = EncodersOrNone();
         const auto encoder =
             std::find_if(encoders.begin(), encoders.end(),
                          [&](const EncoderInfo& e) { return e.clsid == encoderClsid; });
