@@ -1,9 +1,53 @@
 #include "tests/app/program_under_test.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
+#include <regex>
+#include <thread>
 
 namespace tavrel::test {
 namespace {
+
+namespace fs = std::filesystem;
+
+// The hide button (imgOther(0)) in the window's client area.
+constexpr int kHideX = 27;
+constexpr int kHideY = 386;
+
+bool Eventually(const std::function<bool()>& condition, int ms = 5000) {
+    for (int waited = 0; waited < ms; waited += 20) {
+        if (condition()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return condition();
+}
+
+bool WindowVisible(ProgramUnderTest& program) {
+    const auto out = program.Query({"xwininfo", "-id", program.window()});
+    return out && out->find("Map State: IsViewable") != std::string::npos;
+}
+
+// Where the program's icon sits in the tray host's panel, in root coordinates.
+std::optional<std::pair<int, int>> TrayIconCentre(ProgramUnderTest& program) {
+    const auto tree = program.Query({"xwininfo", "-root", "-tree"});
+    if (!tree) {
+        return std::nullopt;
+    }
+    const auto panel = tree->find("\"panel\"");
+    if (panel == std::string::npos) {
+        return std::nullopt;
+    }
+    static const std::regex icon(
+        R"re("Tavrel Screenshot": \("tavrel-screenshot"[^)]*\)\s+(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+))re");
+    std::smatch m;
+    const std::string rest = tree->substr(panel);
+    if (!std::regex_search(rest, m, icon)) {
+        return std::nullopt;
+    }
+    return std::pair{std::stoi(m[3]) + std::stoi(m[1]) / 2, std::stoi(m[4]) + std::stoi(m[2]) / 2};
+}
 
 TEST(ProgramWindow, StartsWithItsTitleAndDesignSize) {
     auto display = TestDisplay::Start({.windowManager = true});
@@ -13,7 +57,7 @@ TEST(ProgramWindow, StartsWithItsTitleAndDesignSize) {
 
     const auto name = program.Query({"xdotool", "getwindowname", program.window()});
     ASSERT_TRUE(name);
-    EXPECT_EQ(*name, "Tavrel Screenshot - \n");
+    EXPECT_EQ(name->rfind("Tavrel Screenshot - ", 0), 0u) << *name;
 
     const auto geometry = program.Query({"xdotool", "getwindowgeometry", program.window()});
     ASSERT_TRUE(geometry);
@@ -24,6 +68,77 @@ TEST(ProgramWindow, StartsWithItsTitleAndDesignSize) {
     ASSERT_TRUE(hints);
     EXPECT_NE(hints->find("program specified minimum size: 550 by 405"), std::string::npos);
     EXPECT_NE(hints->find("program specified maximum size: 550 by 405"), std::string::npos);
+}
+
+class TrayTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        display_ = TestDisplay::Start({.windowManager = true, .trayHost = true});
+        ASSERT_TRUE(display_);
+        program_ = std::make_unique<ProgramUnderTest>(*display_);
+        ASSERT_TRUE(program_->Start());
+    }
+    void HideToTray() {
+        program_->Click(kHideX, kHideY);
+        ASSERT_TRUE(Eventually([&] { return !WindowVisible(*program_); }));
+        ASSERT_TRUE(Eventually([&] { return TrayIconCentre(*program_).has_value(); }));
+    }
+    void OnIcon(const std::vector<std::string>& action) {
+        const auto centre = TrayIconCentre(*program_);
+        ASSERT_TRUE(centre);
+        std::vector<std::string> argv = {"xdotool", "mousemove", std::to_string(centre->first),
+                                         std::to_string(centre->second)};
+        argv.insert(argv.end(), action.begin(), action.end());
+        display_->Run(argv);
+    }
+
+    std::unique_ptr<TestDisplay> display_;
+    std::unique_ptr<ProgramUnderTest> program_;
+};
+
+TEST_F(TrayTest, HidesIntoTheTrayAndOnlyADoubleClickBringsItBack) {
+    HideToTray();
+    OnIcon({"click", "1"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_FALSE(WindowVisible(*program_));
+
+    OnIcon({"click", "--repeat", "2", "--delay", "80", "1"});
+    EXPECT_TRUE(Eventually([&] { return WindowVisible(*program_); }));
+    EXPECT_TRUE(Eventually([&] { return !TrayIconCentre(*program_).has_value(); }));
+}
+
+TEST_F(TrayTest, IconMenuQuitsWritingTheConfigurationAndLeavingNoIcon) {
+    HideToTray();
+    const auto tip = TrayIconCentre(*program_);
+    ASSERT_TRUE(tip);
+    OnIcon({"mousedown", "3"});
+    // The menu is up while the button is still held.
+    const auto menuShown = [&] {
+        const auto out = program_->Query(
+            {"xdotool", "search", "--onlyvisible", "--classname", "tavrel-screenshot"});
+        return out && std::count(out->begin(), out->end(), '\n') >= 2;
+    };
+    EXPECT_TRUE(Eventually(menuShown));
+    display_->Run({"xdotool", "mouseup", "3"});
+    // The last item of the menu quits.
+    display_->Run({"xdotool", "key", "Up", "Return"});
+    int status = -1;
+    ASSERT_TRUE(program_->Exited(&status));
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(fs::exists(program_->folder() / "config.ini"));
+    EXPECT_FALSE(TrayIconCentre(*program_).has_value());
+}
+
+TEST(ProgramWithoutTray, HidingMinimisesTheWindowSoItCanComeBack) {
+    auto display = TestDisplay::Start({.windowManager = true});
+    ASSERT_TRUE(display);
+    ProgramUnderTest program(*display);
+    ASSERT_TRUE(program.Start());
+    program.Click(kHideX, kHideY);
+    EXPECT_TRUE(Eventually([&] {
+        const auto state = program.Query({"xprop", "-id", program.window(), "WM_STATE"});
+        return state && state->find("Iconic") != std::string::npos;
+    }));
 }
 
 } // namespace

@@ -264,6 +264,10 @@ int TestDisplay::Run(const std::vector<std::string>& argv, std::string* output) 
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+void TestDisplay::Forget(pid_t pid) {
+    std::erase(children_, pid);
+}
+
 void TestDisplay::Stop(pid_t pid) {
     for (auto it = children_.begin(); it != children_.end(); ++it) {
         if (*it == pid) {

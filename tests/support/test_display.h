@@ -42,6 +42,8 @@ class TestDisplay {
     int Run(const std::vector<std::string>& argv, std::string* output = nullptr);
     // Stops a process started by Spawn and waits for it.
     void Stop(pid_t pid);
+    // Forgets a process started by Spawn that the caller has waited for.
+    void Forget(pid_t pid);
 
   private:
     TestDisplay() = default;
