@@ -1,8 +1,11 @@
 #include "app/frm_main.h"
+#include "app/help_menu.h"
 #include "app/page_buttons.h"
 #include "tests/app/gui_test_support.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QLabel>
 #include <QTest>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -370,6 +373,45 @@ TEST_F(CaptureWindow, NumberingNeverReplacesAnEarlierCapture) {
     EXPECT_EQ(folder_.files(), before);
     EXPECT_EQ(Title(), "Tavrel Screenshot - FAILED");
     EXPECT_EQ(fs::file_size(File("Screenshot32767.bmp")), 7u);
+}
+
+} // namespace
+} // namespace tavrel::test
+
+namespace tavrel::test {
+namespace {
+
+TEST_F(CaptureWindow, HintsFollowThePointerAndBackgroundsClearThem) {
+    window_->languageStrings().setLine(62, "region hint");
+    window_->languageStrings().setLine(47, "quality hint");
+    QLabel* lblStats = window_->helpMenu().lblStats;
+    // Moves the real pointer, so the window sees the motion as from a mouse.
+    const auto moveOver = [&](QWidget* w, QPoint at = {}) {
+        const QPoint global = w->mapToGlobal(at.isNull() ? w->rect().center() : at);
+        QCursor::setPos(global);
+        return WaitFor([&] { return QCursor::pos() == global; });
+    };
+    ASSERT_TRUE(moveOver(window_->actionButtons().lblBtn[1]));
+    EXPECT_TRUE(WaitFor([&] { return lblStats->text() == "region hint"; }));
+    // The picture behind the caption has no hint of its own: the hint stays.
+    ASSERT_TRUE(moveOver(window_->actionButtons().imgAct[1], {2, 2}));
+    QTest::qWait(50);
+    EXPECT_EQ(lblStats->text(), "region hint");
+    // The window's own background clears it.
+    ASSERT_TRUE(moveOver(window_.get(), {300, 5}));
+    EXPECT_TRUE(WaitFor([&] { return lblStats->text().isEmpty(); }));
+
+    ShowPage(1);
+    ASSERT_TRUE(moveOver(pages().capture->txtQualidade));
+    EXPECT_TRUE(WaitFor([&] { return lblStats->text() == "quality hint"; }));
+    // Straight onto a list: no hint of its own, the last one stays.
+    ASSERT_TRUE(moveOver(pages().capture->cboFormato));
+    QTest::qWait(50);
+    EXPECT_EQ(lblStats->text(), "quality hint");
+    // The page's background clears it.
+    ASSERT_TRUE(
+        moveOver(pages().capture, {pages().capture->width() - 3, pages().capture->height() - 3}));
+    EXPECT_TRUE(WaitFor([&] { return lblStats->text().isEmpty(); }));
 }
 
 } // namespace
