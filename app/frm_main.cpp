@@ -84,13 +84,33 @@ void frmMain::choosePage(int index) {
 
 void frmMain::VerificarClick(int index) {
     switch (index) {
+    case 0:
+        StartItemCapture();
+        break;
+    case 1:
+        StartRegionCapture();
+        break;
     case 2:
         commands_.StandardCapture();
         break;
     default:
-        // Item (0) and region (1) captures come with their own windows.
         break;
     }
+}
+
+void frmMain::saveCapture(capture::CapturedPicturePtr picture, bool resize) {
+    saver_.SaveCapture(std::move(picture), resize, pages_.resize->interpolationMode());
+}
+
+void frmMain::showAfterCancel() {
+    // Also from the notification area, where the icon stays.
+    if (isMinimized()) {
+        showNormal();
+    } else {
+        show();
+    }
+    raise();
+    activateWindow();
 }
 
 capture::CapturedPicturePtr frmMain::grabStandard(bool activeWindowOnly) {

@@ -7,6 +7,8 @@
 #include "persist/language_strings.h"
 #include "platform/display.h"
 #include "triggers/capture_commands.h"
+#include "triggers/item_capture.h"
+#include "triggers/region_capture.h"
 
 #include <QWidget>
 #include <memory>
@@ -31,12 +33,17 @@ class frmMain : public QWidget {
     void Mostrar(bool show, int page);
     // Runs the command of capture button 0 (item), 1 (region) or 2 (standard).
     void VerificarClick(int index);
+    // The region capture (frozen screen) and the item capture (window picker).
+    void StartRegionCapture() { region_.StartRegionCapture(); }
+    void StartItemCapture() { item_.StartItemCapture(); }
 
     OptionPages& pages() { return pages_; }
     persist::LanguageStrings& languageStrings() { return texts_; }
     ActionButtons& actionButtons() { return *actionButtons_; }
     PageButtons& pageButtons() { return *pageButtons_; }
     triggers::CaptureCommands& commands() { return commands_; }
+    triggers::RegionCapture& regionCapture() { return region_; }
+    triggers::ItemCapture& itemCapture() { return item_; }
     int currentPage() const { return currentPage_; }
 
   private:
@@ -54,6 +61,21 @@ class frmMain : public QWidget {
     capture::CaptureSaver saver_;
     triggers::CaptureCommands commands_;
     int currentPage_ = 0;
+
+    // Saves a region or item capture; a cancelled region capture shows the
+    // window again.
+    void saveCapture(capture::CapturedPicturePtr picture, bool resize);
+    void showAfterCancel();
+    triggers::RegionCapture region_{display_.get(), saveContext_,
+                                    [this](capture::CapturedPicturePtr picture, bool resize) {
+                                        saveCapture(std::move(picture), resize);
+                                    },
+                                    [this] { showAfterCancel(); }};
+    triggers::ItemCapture item_{display_.get(), [] { return platform::ConnectScreenOutline(); },
+                                saveContext_, texts_,
+                                [this](capture::CapturedPicturePtr picture, bool resize) {
+                                    saveCapture(std::move(picture), resize);
+                                }};
 };
 
 } // namespace tavrel::app

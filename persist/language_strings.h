@@ -33,6 +33,7 @@ inline constexpr int kSaving = 77;
 inline constexpr int kIdle = 78;
 inline constexpr int kAutoRunning = 79;
 inline constexpr int kMessageTitle = 80;
+inline constexpr int kStartupFailed = 81;
 inline constexpr int kNotANumber = 83;
 inline constexpr int kBadSize = 84;
 inline constexpr int kCaptureFailed = 89;

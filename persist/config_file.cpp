@@ -1,0 +1,276 @@
+#include "persist/config_file.h"
+
+#include "capture/option_lists.h"
+#include "persist/file_exists.h"
+#include "persist/user_folders.h"
+#include "ui/numbers.h"
+#include "ui/program_info.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+#include <system_error>
+#include <unistd.h>
+
+namespace tavrel::persist {
+
+using capture::Settings;
+using Kind = ConfigKind;
+using Field = ConfigField;
+
+const std::array<ConfigLine, kConfigLineCount - 1> kConfigLines = {{
+    {Field::OutputDir, Kind::Text, &Settings::outputDir},
+    {Field::StandardHotkey, Kind::ListEntry, &Settings::standardHotkey},
+    {Field::RegionHotkey, Kind::ListEntry, &Settings::regionHotkey},
+    {Field::ItemHotkey, Kind::ListEntry, &Settings::itemHotkey},
+    {Field::Format, Kind::ListEntry, &Settings::format},
+    {Field::JpegQuality, Kind::Text, &Settings::jpegQuality},
+    {Field::NameTemplate, Kind::Text, &Settings::nameTemplate},
+    {Field::StartNumber, Kind::Text, &Settings::startNumber},
+    {Field::StampDateTime, Kind::CheckState, &Settings::stampDateTime},
+    {Field::Width, Kind::Size, &Settings::width},
+    {Field::Height, Kind::Size, &Settings::height},
+    {Field::ActiveWindowOnly, Kind::CheckState, &Settings::activeWindowOnly},
+    {Field::Percent, Kind::Text, &Settings::percent},
+    {Field::ResizeAbsolute, Kind::OptionState, &Settings::resizeAbsolute},
+    {Field::ResizeRelative, Kind::OptionState, &Settings::resizeRelative},
+    {Field::Filter, Kind::ListEntry, &Settings::filter},
+    {Field::ResizeStandard, Kind::CheckState, &Settings::resizeStandard},
+    {Field::ResizeRegion, Kind::CheckState, &Settings::resizeRegion},
+    {Field::ResizeItem, Kind::CheckState, &Settings::resizeItem},
+    {Field::Beep, Kind::CheckState, &Settings::beep},
+    {Field::Language, Kind::Language, &Settings::language},
+    {Field::AutoCapture, Kind::CheckState, &Settings::autoCapture},
+    {Field::AutoSeconds, Kind::Text, &Settings::autoSeconds},
+    {Field::Theme, Kind::Theme, &Settings::theme},
+    {Field::StartWithSession, Kind::CheckState, &Settings::startWithWindows},
+    {Field::StartInTray, Kind::CheckState, &Settings::startInTray},
+}};
+
+namespace {
+
+constexpr std::string_view kDefaultTheme = "Default";
+
+std::string_view TrimBlanks(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    const auto last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
+// A value for a failure message: quoted, and cut short where a line of a
+// damaged file is long enough to flood a message box.
+std::string Quoted(std::string_view value) {
+    constexpr std::size_t kLongest = 40;
+    std::string text = "\"";
+    if (value.size() > kLongest) {
+        text += value.substr(0, kLongest);
+        text += "...";
+    } else {
+        text += value;
+    }
+    return text + "\"";
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+struct Parsed {
+    std::optional<ConfigValue> value;
+    std::string refusal;
+};
+
+Parsed Refused(std::string refusal) {
+    return {std::nullopt, std::move(refusal)};
+}
+
+Parsed ParseValue(ConfigKind kind, std::string_view text, const ConfigReadContext& context) {
+    switch (kind) {
+    case Kind::Text:
+    case Kind::ListEntry:
+    case Kind::Language:
+        return {std::string(text), {}};
+    case Kind::Theme: {
+        const std::string name(text);
+        // Built as a string: a name that is itself a path must not replace the
+        // theme folder the way std::filesystem's "/" would let it.
+        if (FileExists(context.themeFolder + "/" + name + ".txt")) {
+            return {name, {}};
+        }
+        return {std::string(kDefaultTheme), {}};
+    }
+    case Kind::Size: {
+        const auto size = ui::ParseInt16(text, context.decimalSeparator);
+        if (!size) {
+            return Refused(Quoted(text) + " is not a whole number from -32768 to 32767");
+        }
+        return {std::to_string(*size), {}};
+    }
+    case Kind::CheckState: {
+        const auto state = ui::ParseInt16(text, context.decimalSeparator);
+        if (!state || *state < capture::kClear || *state > capture::kGreyed) {
+            return Refused(Quoted(text) + " is not a check box state (0, 1 or 2)");
+        }
+        return {static_cast<int>(*state), {}};
+    }
+    case Kind::OptionState: {
+        if (EqualsIgnoringCase(text, "True")) {
+            return {true, {}};
+        }
+        if (EqualsIgnoringCase(text, "False")) {
+            return {false, {}};
+        }
+        if (const auto number = ui::ParseNumber(text, context.decimalSeparator)) {
+            return {*number != 0.0, {}};
+        }
+        return Refused(Quoted(text) + " is neither True, False nor a number");
+    }
+    }
+    return Refused("unknown kind of line");
+}
+
+ConfigLoadResult Failed(int line, std::string reason) {
+    return {ConfigLoadResult::Outcome::Failed, line, std::move(reason)};
+}
+
+const ConfigLine& LineOf(ConfigField field) {
+    return kConfigLines[static_cast<std::size_t>(static_cast<int>(field) - 2)];
+}
+
+template <std::size_t N>
+bool IsEntry(const std::array<std::string_view, N>& entries, const std::string& text) {
+    return std::find(entries.begin(), entries.end(), text) != entries.end();
+}
+
+} // namespace
+
+ConfigLoadResult ReadConfig(ui::AnsiLineReader lines, const ConfigReadContext& context,
+                            ConfigTarget& target) {
+    const auto header = lines.next();
+    if (!header) {
+        return Failed(1, "the file is empty");
+    }
+    if (TrimBlanks(*header) != kConfigHeader) {
+        // A file of another version: only the destination is taken over,
+        // and the next save replaces the file in this format.
+        std::string refusal = target.apply(LineOf(Field::OutputDir), context.homeDrive);
+        if (!refusal.empty()) {
+            return Failed(1, std::move(refusal));
+        }
+        return {ConfigLoadResult::Outcome::ForeignHeader, 0, {}};
+    }
+    for (const ConfigLine& line : kConfigLines) {
+        const auto text = lines.next();
+        if (!text) {
+            return Failed(line.number(), "the file ends before this line");
+        }
+        Parsed parsed = ParseValue(line.kind, TrimBlanks(*text), context);
+        if (!parsed.value) {
+            return Failed(line.number(), std::move(parsed.refusal));
+        }
+        std::string refusal = target.apply(line, *parsed.value);
+        if (!refusal.empty()) {
+            return Failed(line.number(), std::move(refusal));
+        }
+    }
+    return {ConfigLoadResult::Outcome::Loaded, 0, {}};
+}
+
+ConfigLoadResult LoadConfigFile(const std::filesystem::path& file, const ConfigReadContext& context,
+                                ConfigTarget& target) {
+    if (!FileExists(file)) {
+        return {};
+    }
+    ui::AnsiFileLines contents = ui::ReadAnsiFile(file);
+    if (!contents.ok()) {
+        return Failed(1, std::move(contents.error));
+    }
+    return ReadConfig(std::move(contents.lines), context, target);
+}
+
+std::string FormatConfig(const capture::Settings& settings) {
+    ui::AnsiTextWriter writer;
+    writer.writeText(kConfigHeader);
+    for (const ConfigLine& line : kConfigLines) {
+        std::visit(
+            [&](auto member) {
+                using Member = decltype(member);
+                if constexpr (std::is_same_v<Member, SettingsText>) {
+                    writer.writeText(settings.*member);
+                } else if constexpr (std::is_same_v<Member, SettingsState>) {
+                    writer.writeInteger(settings.*member);
+                } else {
+                    writer.writeBoolean(settings.*member);
+                }
+            },
+            line.value);
+    }
+    return writer.bytes();
+}
+
+ui::FileStatus SaveConfigFile(const std::filesystem::path& file,
+                              const capture::Settings& settings) {
+    if (file.has_parent_path()) {
+        // The user's configuration folder may not exist yet; a failure here
+        // shows in the write that follows.
+        std::error_code ignored;
+        std::filesystem::create_directories(file.parent_path(), ignored);
+    }
+    return ui::WriteFileAtomically(file, FormatConfig(settings));
+}
+
+std::string SettingsConfigTarget::apply(const ConfigLine& line, const ConfigValue& value) {
+    bool isEntry = true;
+    std::visit(
+        [&](auto member) {
+            using Member = decltype(member);
+            if constexpr (std::is_same_v<Member, SettingsText>) {
+                const std::string& text = std::get<std::string>(value);
+                switch (line.field) {
+                case Field::StandardHotkey:
+                case Field::RegionHotkey:
+                case Field::ItemHotkey:
+                    isEntry = IsEntry(capture::kHotkeyNames, text);
+                    break;
+                case Field::Format:
+                    isEntry = IsEntry(capture::kFormats, text);
+                    break;
+                case Field::Filter:
+                    isEntry = IsEntry(capture::kFilters, text);
+                    break;
+                default:
+                    break;
+                }
+                if (isEntry) {
+                    settings.*member = text;
+                }
+            } else if constexpr (std::is_same_v<Member, SettingsState>) {
+                settings.*member = std::get<int>(value);
+            } else {
+                settings.*member = std::get<bool>(value);
+            }
+        },
+        line.value);
+    return isEntry ? std::string() : Quoted(std::get<std::string>(value)) + " is not in the list";
+}
+
+std::filesystem::path ChooseConfigFile(const std::string& programFolder, bool programFolderWritable,
+                                       const std::filesystem::path& userConfigFolder) {
+    if (programFolderWritable) {
+        return std::filesystem::path(programFolder) / kConfigFileName;
+    }
+    return userConfigFolder / "tavrel-screenshot" / kConfigFileName;
+}
+
+std::filesystem::path ConfigFilePath() {
+    const std::string folder = ui::ProgramFolder().value_or(".");
+    return ChooseConfigFile(folder, ::access(folder.c_str(), W_OK) == 0, UserConfigFolder());
+}
+
+} // namespace tavrel::persist

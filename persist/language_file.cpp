@@ -1,0 +1,67 @@
+#include "persist/language_file.h"
+
+#include "persist/file_exists.h"
+#include "ui/directory_listing.h"
+
+namespace tavrel::persist {
+namespace {
+constexpr std::string_view kExtension = ".lng";
+} // namespace
+
+std::string LanguageFolder(const std::string& programFolder) {
+    return programFolder + "/language";
+}
+
+std::string LanguageFile(const std::string& programFolder, const std::string& name) {
+    return LanguageFolder(programFolder) + "/" + name + std::string(kExtension);
+}
+
+std::vector<std::string> ListLanguageNames(const std::string& programFolder) {
+    ui::DirectoryListing listing = ui::ListFiles(LanguageFolder(programFolder), "*.lng");
+    std::vector<std::string> names;
+    names.reserve(listing.names.size());
+    for (std::string& file : listing.names) {
+        file.resize(file.size() - kExtension.size());
+        names.push_back(std::move(file));
+    }
+    return names;
+}
+
+int ReadLanguage(ui::AnsiLineReader lines, LanguageStrings& texts) {
+    int count = 0;
+    while (count < LanguageStrings::kLineCount) {
+        auto text = lines.next();
+        if (!text) {
+            break;
+        }
+        ++count;
+        texts.setLine(count, std::move(*text));
+    }
+    return count;
+}
+
+bool LoadLanguage(const std::filesystem::path& file, LanguageStrings& texts) {
+    ui::AnsiFileLines contents = ui::ReadAnsiFile(file);
+    if (!contents.ok()) {
+        return false;
+    }
+    return ReadLanguage(std::move(contents.lines), texts) >= kLanguageLineCount;
+}
+
+LanguageChoice ChooseStartupLanguage(const std::string& programFolder,
+                                     const std::string& configured, bool listHasEntries) {
+    using Outcome = LanguageChoice::Outcome;
+    if (!listHasEntries) {
+        return {Outcome::KeepConfigured, configured};
+    }
+    if (FileExists(LanguageFile(programFolder, configured))) {
+        return {Outcome::Select, configured};
+    }
+    const std::string fallback(kFallbackLanguage);
+    if (FileExists(LanguageFile(programFolder, fallback))) {
+        return {Outcome::Select, fallback};
+    }
+    return {Outcome::NotFound, {}};
+}
+
+} // namespace tavrel::persist

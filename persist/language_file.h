@@ -1,0 +1,58 @@
+#pragma once
+
+#include "persist/language_strings.h"
+#include "ui/ansi_text.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavrel::persist {
+
+// Language files: one per language in the "language" folder of the program,
+// named after the language with the extension ".lng". One text a line, in
+// Windows-1252, each line taken whole with its blanks; the line number says
+// where the text is used. A complete file has 88 lines; line 89, the status
+// of a capture that made no file, is optional and later lines are ignored.
+
+inline constexpr int kLanguageLineCount = 88;
+inline constexpr std::string_view kFallbackLanguage = "Portugues";
+
+// program folder/language
+std::string LanguageFolder(const std::string& programFolder);
+// program folder/language/name.lng, joined as text: a name is never a path
+// of its own.
+std::string LanguageFile(const std::string& programFolder, const std::string& name);
+
+// The languages in the language folder, in the order the folder lists its
+// files: each file's name without its last four characters. Empty when the
+// folder is missing.
+std::vector<std::string> ListLanguageNames(const std::string& programFolder);
+
+// Replaces texts 1 to 89 by the lines given, in order; where the lines end
+// first, the later texts keep their values. Returns how many texts were
+// replaced.
+int ReadLanguage(ui::AnsiLineReader lines, LanguageStrings& texts);
+
+// ReadLanguage of a file: true when all 88 lines were read. A file that
+// cannot be read changes nothing and gives false.
+bool LoadLanguage(const std::filesystem::path& file, LanguageStrings& texts);
+
+// The language that startup takes after the configuration was read.
+struct LanguageChoice {
+    enum class Outcome {
+        KeepConfigured, // no language file at all: nothing to select
+        Select,         // select name in the list
+        NotFound,       // neither the configured language nor the fallback has a file
+    };
+    Outcome outcome = Outcome::KeepConfigured;
+    std::string name;
+};
+// The configured language when its file exists, otherwise the fallback
+// language when its file does, otherwise NotFound; KeepConfigured while the
+// language list is empty.
+LanguageChoice ChooseStartupLanguage(const std::string& programFolder,
+                                     const std::string& configured, bool listHasEntries);
+
+} // namespace tavrel::persist

@@ -1,0 +1,288 @@
+#include "persist/config_file.h"
+
+#include "persist/language_strings.h"
+#include "persist/startup_failure.h"
+#include "persist/user_folders.h"
+#include "tests/ui/printable.h"
+#include "tests/ui/test_folder.h"
+
+#include <csignal>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <sys/resource.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace tavrel::persist {
+namespace {
+
+namespace fs = std::filesystem;
+using Outcome = ConfigLoadResult::Outcome;
+using ui::test::Printable;
+using ui::test::TestFolder;
+
+std::string Join(const std::vector<std::string>& lines, const char* end = "\r\n") {
+    std::string bytes;
+    for (const std::string& line : lines) {
+        bytes += line + end;
+    }
+    return bytes;
+}
+
+// The file a first run writes, with the destination and language it had.
+const std::vector<std::string> kDefaultLines = {"TVR-V1.7",   "/home/ana/Imagens",
+                                                "F12",        "F11",
+                                                "F10",        "JPG",
+                                                "80",         "Screenshot#",
+                                                "0",          "0",
+                                                "1024",       "768",
+                                                "0",          "100",
+                                                "True",       "False",
+                                                "Bilinear +", "1",
+                                                "0",          "0",
+                                                "0",          "Portugues",
+                                                "0",          "5",
+                                                "Default",    "0",
+                                                "0"};
+
+// Every option away from its default, with a Windows-1252 letter (0xE9).
+const std::vector<std::string> kChangedLines = {"TVR-V1.7", "/home/ana/F\xE9rias",
+                                                "F9",       "F8",
+                                                "Numpad 3", "PNG",
+                                                "95",       "Tela #",
+                                                "7",        "1",
+                                                "1280",     "960",
+                                                "1",        "50",
+                                                "False",    "True",
+                                                "Bicubic",  "0",
+                                                "1",        "2",
+                                                "1",        "English",
+                                                "1",        "10",
+                                                "Default",  "1",
+                                                "2"};
+
+struct Read {
+    ConfigLoadResult result;
+    capture::Settings settings;
+};
+
+Read ReadBytes(std::string bytes, const ConfigReadContext& context = {"/home/ana", "", "."}) {
+    SettingsConfigTarget target;
+    ConfigLoadResult result = ReadConfig(ui::AnsiLineReader(std::move(bytes)), context, target);
+    return {result, target.settings};
+}
+
+std::string Contents(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream contents;
+    contents << in.rdbuf();
+    return contents.str();
+}
+
+TEST(ConfigFileTest, WritesTheLinesInTheirOrderWithCrLf) {
+    capture::Settings settings;
+    settings.outputDir = "/home/ana/Imagens";
+    settings.language = "Portugues";
+    EXPECT_EQ(FormatConfig(settings), Join(kDefaultLines));
+}
+
+TEST(ConfigFileTest, RoundTripGivesTheSameBytes) {
+    for (const char* end : {"\r\n", "\n", "\r"}) {
+        const Read read = ReadBytes(Join(kChangedLines, end));
+        ASSERT_EQ(read.result.outcome, Outcome::Loaded) << read.result.reason;
+        EXPECT_EQ(read.settings.outputDir, "/home/ana/Férias");
+        EXPECT_EQ(FormatConfig(read.settings), Join(kChangedLines)) << Printable(end);
+    }
+}
+
+TEST(ConfigFileTest, LinesAfterTheLastAreIgnored) {
+    std::vector<std::string> lines = kChangedLines;
+    lines.insert(lines.end(), {"more", "F13"});
+    const Read read = ReadBytes(Join(lines));
+    ASSERT_EQ(read.result.outcome, Outcome::Loaded) << read.result.reason;
+    EXPECT_EQ(FormatConfig(read.settings), Join(kChangedLines));
+}
+
+struct LineCase {
+    int line;
+    std::string text;
+    // The setting the line gives, as FormatConfig writes it; empty when the
+    // line must fail.
+    std::string written;
+};
+
+std::ostream& operator<<(std::ostream& out, const LineCase& c) {
+    return out << "line " << c.line << " " << Printable(c.text);
+}
+
+class ConfigLineTest : public testing::TestWithParam<LineCase> {};
+
+TEST_P(ConfigLineTest, ReadsOrRefusesTheLine) {
+    const LineCase& c = GetParam();
+    std::vector<std::string> lines = kDefaultLines;
+    lines[static_cast<std::size_t>(c.line - 1)] = c.text;
+    const Read read = ReadBytes(Join(lines));
+    if (c.written.empty()) {
+        EXPECT_EQ(read.result.outcome, Outcome::Failed);
+        EXPECT_EQ(read.result.failedLine, c.line);
+        EXPECT_FALSE(read.result.reason.empty());
+        return;
+    }
+    ASSERT_EQ(read.result.outcome, Outcome::Loaded) << read.result.reason;
+    std::vector<std::string> expected = kDefaultLines;
+    expected[static_cast<std::size_t>(c.line - 1)] = c.written;
+    EXPECT_EQ(FormatConfig(read.settings), Join(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ConfigLineTest,
+    testing::Values(
+        // Blanks around any line are ignored, the header's included.
+        LineCase{1, "  TVR-V1.7 \t", "TVR-V1.7"}, LineCase{2, "\t/tmp/x y \t", "/tmp/x y"},
+        LineCase{22, "  Espa\xF1ol  ", "Espa\xF1ol"}, LineCase{6, " PNG ", "PNG"},
+        LineCase{17, " Bilinear + ", "Bilinear +"},
+        // List lines take the entries of their lists, exactly.
+        LineCase{3, "F13", ""}, LineCase{3, "f12", ""}, LineCase{5, "Numpad 0", ""},
+        LineCase{6, "JPEG", ""}, LineCase{17, "Lanczos", ""},
+        // Sizes come back in decimal; beyond 16 bits they fail.
+        LineCase{11, "0800", "800"}, LineCase{11, "32767", "32767"}, LineCase{11, "32768", ""},
+        LineCase{12, "-32768.5", "-32768"}, LineCase{12, "-32769", ""},
+        LineCase{12, "600.5", "600"}, LineCase{11, "wide", ""}, LineCase{11, "", ""},
+        // Check states 0, 1, 2; numbers round half to even first.
+        LineCase{10, "2", "2"}, LineCase{10, "1.5", "2"}, LineCase{10, "2.5", "2"},
+        LineCase{18, "-0.4", "0"}, LineCase{10, "3", ""}, LineCase{10, "-1", ""},
+        LineCase{10, "on", ""}, LineCase{26, "", ""},
+        // Options: the words in any case, or a number.
+        LineCase{15, "-1", "True"}, LineCase{15, "0", "False"}, LineCase{16, "tRuE", "True"},
+        LineCase{15, "FALSE", "False"}, LineCase{16, "0.25", "True"}, LineCase{15, "yes", ""},
+        LineCase{16, "", ""}));
+
+TEST(ConfigFileTest, ForeignHeaderTakesOnlyTheHomeFolder) {
+    for (const std::string header : {"tvr-v1.7", "TVR-V1.6", "", "TVR-V1.7x"}) {
+        std::vector<std::string> lines = kChangedLines;
+        lines[0] = header;
+        const Read read = ReadBytes(Join(lines));
+        EXPECT_EQ(read.result.outcome, Outcome::ForeignHeader) << Printable(header);
+        capture::Settings expected;
+        expected.outputDir = "/home/ana";
+        EXPECT_EQ(FormatConfig(read.settings), FormatConfig(expected)) << Printable(header);
+    }
+}
+
+TEST(ConfigFileTest, ShortFileFailsAtItsFirstMissingLineAfterApplyingTheOthers) {
+    EXPECT_EQ(ReadBytes("").result.failedLine, 1);
+    EXPECT_EQ(ReadBytes("TVR-V1.7\r\n").result.failedLine, 2);
+
+    std::vector<std::string> lines(kChangedLines.begin(), kChangedLines.begin() + 20);
+    const Read read = ReadBytes(Join(lines));
+    EXPECT_EQ(read.result.outcome, Outcome::Failed);
+    EXPECT_EQ(read.result.failedLine, 21);
+    EXPECT_EQ(read.settings.resizeItem, 2) << "line 20 was applied";
+    EXPECT_EQ(read.settings.beep, 0) << "line 21 was not";
+}
+
+TEST(ConfigFileTest, ThemeWithoutItsFileReadsAsDefault) {
+    const TestFolder folder;
+    std::ofstream(folder / "Azul.txt") << "theme";
+    const ConfigReadContext context{"", folder.path().string(), "."};
+    // A name is a name in the theme folder, never a path of its own.
+    const std::string absolute = (folder / "Azul").string();
+    for (const auto& [name, expected] : {std::pair<std::string, std::string>{"Azul", "Azul"},
+                                         {"Verde", "Default"},
+                                         {absolute, "Default"}}) {
+        std::vector<std::string> lines = kDefaultLines;
+        lines[24] = name;
+        EXPECT_EQ(ReadBytes(Join(lines), context).settings.theme, expected) << name;
+    }
+}
+
+TEST(ConfigFileTest, NumbersTakeTheLocaleSeparatorAndThePoint) {
+    std::vector<std::string> lines = kDefaultLines;
+    lines[10] = "800,6";
+    lines[11] = "600.4";
+    const Read read = ReadBytes(Join(lines), {"", "", ","});
+    ASSERT_EQ(read.result.outcome, Outcome::Loaded) << read.result.reason;
+    EXPECT_EQ(read.settings.width, "801");
+    EXPECT_EQ(read.settings.height, "600");
+}
+
+TEST(ConfigFileTest, MissingFileOrFolderInItsPlaceReadsNothing) {
+    const TestFolder folder;
+    fs::create_directory(folder / "folder.ini");
+    for (const fs::path& path : {folder / "config.ini", folder / "folder.ini"}) {
+        SettingsConfigTarget target;
+        const ConfigLoadResult result = LoadConfigFile(path, {}, target);
+        EXPECT_EQ(result.outcome, Outcome::NoFile) << path;
+        EXPECT_EQ(FormatConfig(target.settings), FormatConfig({}));
+    }
+}
+
+TEST(ConfigFileTest, SaveWritesTheFileAndItsMissingFolder) {
+    const TestFolder folder;
+    const fs::path file = folder / "new/tavrel-screenshot/config.ini";
+    capture::Settings settings;
+    settings.language = "English";
+    const ui::FileStatus status = SaveConfigFile(file, settings);
+    ASSERT_TRUE(status.ok()) << status.error;
+    EXPECT_EQ(Contents(file), FormatConfig(settings));
+}
+
+// A full disk during shutdown must not leave a short file behind: the next
+// start would end at its first missing line, and every start after it.
+TEST(ConfigFileTest, FailedSaveKeepsTheFormerFileWhole) {
+    const TestFolder folder;
+    const fs::path file = folder / "config.ini";
+    std::ofstream(file, std::ios::binary) << Join(kChangedLines);
+
+    struct rlimit previous {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    struct rlimit small = previous;
+    small.rlim_cur = 100; // the file is longer than that
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const ui::FileStatus status = SaveConfigFile(file, capture::Settings{});
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE(status.ok());
+    EXPECT_NE(status.error.find(file.string()), std::string::npos) << status.error;
+    EXPECT_EQ(Contents(file), Join(kChangedLines));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1)
+        << "a temporary file was left";
+}
+
+TEST(ConfigFileTest, LivesInTheProgramFolderOrElseInTheUsersConfiguration) {
+    EXPECT_EQ(ChooseConfigFile("/opt/tavrel", true, "/home/ana/.config"), "/opt/tavrel/config.ini");
+    EXPECT_EQ(ChooseConfigFile("/opt/tavrel", false, "/home/ana/.config"),
+              "/home/ana/.config/tavrel-screenshot/config.ini");
+}
+
+TEST(UserConfigFolderTest, FollowsXdgConfigHomeWhenAbsolute) {
+    EXPECT_EQ(UserConfigFolder("/cfg", "/home/ana"), "/cfg");
+    EXPECT_EQ(UserConfigFolder("relative", "/home/ana"), "/home/ana/.config");
+    EXPECT_EQ(UserConfigFolder("", "/home/ana"), "/home/ana/.config");
+    EXPECT_EQ(UserConfigFolder(nullptr, "/home/ana"), "/home/ana/.config");
+    EXPECT_FALSE(UserConfigFolder(nullptr, nullptr).empty()); // the password entry's home
+}
+
+TEST(ConfigFailureMessageTest, NamesFileAndLineWhileNoLanguageIsLoaded) {
+    const ConfigLoadResult failure{Outcome::Failed, 21, "the file ends before this line"};
+    LanguageStrings texts;
+    FailureMessage message = ConfigFailureMessage(texts, "/opt/tavrel/config.ini", failure);
+    EXPECT_EQ(message.title, "Tavrel Screenshot");
+    EXPECT_NE(message.text.find("/opt/tavrel/config.ini"), std::string::npos) << message.text;
+    EXPECT_NE(message.text.find("line 21"), std::string::npos) << message.text;
+    EXPECT_NE(message.text.find("linha 21"), std::string::npos) << message.text;
+    EXPECT_NE(message.text.find(failure.reason), std::string::npos) << message.text;
+
+    texts.setLine(80, "Erro");
+    texts.setLine(81, "Falhou");
+    message = ConfigFailureMessage(texts, "/opt/tavrel/config.ini", failure);
+    EXPECT_EQ(message.title, "Erro");
+    EXPECT_EQ(message.text, "Falhou");
+}
+
+} // namespace
+} // namespace tavrel::persist

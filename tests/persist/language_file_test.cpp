@@ -1,0 +1,178 @@
+#include "persist/language_file.h"
+
+#include "tests/ui/test_folder.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace tavrel::persist {
+namespace {
+
+namespace fs = std::filesystem;
+using ui::test::TestFolder;
+
+// Lines "<prefix>1" to "<prefix><count>", each ended by end.
+std::string Numbered(const std::string& prefix, int count, const char* end = "\r\n") {
+    std::string bytes;
+    for (int i = 1; i <= count; ++i) {
+        bytes += prefix + std::to_string(i) + end;
+    }
+    return bytes;
+}
+
+void Put(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+TEST(LanguageFileTest, CompleteFileReplacesEveryText) {
+    const TestFolder folder;
+    Put(folder / "a.lng", Numbered("A", 89));
+    LanguageStrings texts;
+    EXPECT_TRUE(LoadLanguage(folder / "a.lng", texts));
+    EXPECT_EQ(texts.line(1), "A1");
+    EXPECT_EQ(texts.line(88), "A88");
+    EXPECT_EQ(texts.line(89), "A89");
+}
+
+TEST(LanguageFileTest, ShortFileKeepsTheFormerTextsAfterItsEnd) {
+    const TestFolder folder;
+    Put(folder / "a.lng", Numbered("A", 89));
+    Put(folder / "b.lng", Numbered("B", 50, "\n")); // saved by a Linux editor
+    LanguageStrings texts;
+    ASSERT_TRUE(LoadLanguage(folder / "a.lng", texts));
+
+    EXPECT_FALSE(LoadLanguage(folder / "b.lng", texts));
+    EXPECT_EQ(texts.line(50), "B50");
+    EXPECT_EQ(texts.line(51), "A51");
+    EXPECT_EQ(texts.line(88), "A88");
+}
+
+TEST(LanguageFileTest, LinesAfterTheLastTextAreIgnored) {
+    LanguageStrings texts;
+    EXPECT_EQ(ReadLanguage(ui::AnsiLineReader(Numbered("C", 95)), texts), 89);
+    EXPECT_EQ(texts.line(89), "C89");
+    EXPECT_EQ(texts.line(90), "");
+}
+
+TEST(LanguageFileTest, EightyEightLinesAreComplete) {
+    const TestFolder folder;
+    Put(folder / "a.lng", Numbered("A", 88));
+    LanguageStrings texts;
+    texts.setLine(89, "former");
+    EXPECT_TRUE(LoadLanguage(folder / "a.lng", texts));
+    EXPECT_EQ(texts.line(89), "former");
+}
+
+TEST(LanguageFileTest, LinesAreTakenWholeWithTheirBlanksAndCodePage) {
+    LanguageStrings texts;
+    ReadLanguage(ui::AnsiLineReader("  Op\xE7\xF5"
+                                    "es \r\n\r\n\tTab\r\n"),
+                 texts);
+    EXPECT_EQ(texts.line(1), "  Opções ");
+    EXPECT_EQ(texts.line(2), "");
+    EXPECT_EQ(texts.line(3), "\tTab");
+}
+
+TEST(LanguageFileTest, MissingFileChangesNothing) {
+    const TestFolder folder;
+    LanguageStrings texts;
+    texts.setLine(5, "kept");
+    EXPECT_FALSE(LoadLanguage(folder / "missing.lng", texts));
+    EXPECT_FALSE(LoadLanguage(folder.path(), texts));
+    EXPECT_EQ(texts.line(5), "kept");
+}
+
+TEST(LanguageFileTest, ListsNamesWithoutTheirExtension) {
+    const TestFolder folder;
+    fs::create_directory(folder / "language");
+    for (const char* name : {"Portugues.lng", "English.lng", "notes.txt", "a.lng.bak"}) {
+        Put(folder / "language" / name, "x");
+    }
+    fs::create_directory(folder / "language" / "folder.lng");
+    std::vector<std::string> names = ListLanguageNames(folder.path().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"English", "Portugues"}));
+    EXPECT_TRUE(ListLanguageNames((folder / "nothing").string()).empty());
+}
+
+TEST(LanguageFileTest, StartupTakesTheConfiguredLanguageOrTheFallback) {
+    const TestFolder folder;
+    const std::string program = folder.path().string();
+    fs::create_directory(folder / "language");
+    Put(folder / "language" / "English.lng", "x");
+    using Outcome = LanguageChoice::Outcome;
+    struct Case {
+        const char* configured;
+        bool fallbackPresent;
+        bool listHasEntries;
+        Outcome outcome;
+        const char* name;
+    };
+    for (const Case& c : {
+             Case{"English", false, true, Outcome::Select, "English"},
+             Case{"Deutsch", true, true, Outcome::Select, "Portugues"},
+             Case{"", true, true, Outcome::Select, "Portugues"},
+             Case{"Deutsch", false, true, Outcome::NotFound, ""},
+             Case{"", false, true, Outcome::NotFound, ""},
+             Case{"Deutsch", false, false, Outcome::KeepConfigured, "Deutsch"},
+         }) {
+        if (c.fallbackPresent) {
+            Put(folder / "language" / "Portugues.lng", "x");
+        } else {
+            fs::remove(folder / "language" / "Portugues.lng");
+        }
+        const LanguageChoice choice =
+            ChooseStartupLanguage(program, c.configured, c.listHasEntries);
+        EXPECT_EQ(choice.outcome, c.outcome) << c.configured;
+        EXPECT_EQ(choice.name, c.name) << c.configured;
+    }
+}
+
+// The language files the program ships: complete, every line filled, in the
+// code page the program reads, with CR LF.
+class ShippedLanguageTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(ShippedLanguageTest, IsCompleteWindows1252WithCrLf) {
+    const fs::path file =
+        fs::path(TAVREL_SOURCE_DIR) / "data/language" / (std::string(GetParam()) + ".lng");
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream contents;
+    contents << in.rdbuf();
+    const std::string bytes = contents.str();
+    ASSERT_FALSE(bytes.empty()) << file;
+
+    std::size_t lines = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n') {
+            EXPECT_TRUE(i > 0 && bytes[i - 1] == '\r') << "lone LF at byte " << i;
+            ++lines;
+        } else if (bytes[i] == '\r') {
+            EXPECT_TRUE(i + 1 < bytes.size() && bytes[i + 1] == '\n') << "lone CR at " << i;
+        }
+        // Bytes the code page leaves undefined, and UTF-8 lead bytes of
+        // letters the code page has, betray a file saved as UTF-8.
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        EXPECT_TRUE(byte != 0x81 && byte != 0x8D && byte != 0x8F && byte != 0x90 && byte != 0x9D &&
+                    byte != 0xC3)
+            << "byte " << i;
+    }
+    EXPECT_EQ(lines, 89U);
+
+    LanguageStrings texts;
+    EXPECT_TRUE(LoadLanguage(file, texts));
+    for (int line = 1; line <= LanguageStrings::kLineCount; ++line) {
+        const std::string& text = texts.line(line);
+        ASSERT_FALSE(text.empty()) << "line " << line;
+        EXPECT_TRUE(text.front() != ' ' && text.back() != ' ') << "stray blank in line " << line;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ShippedLanguageTest,
+                         testing::Values("Portugues", "English", "Espanol"));
+
+} // namespace
+} // namespace tavrel::persist

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "capture/captured_picture.h"
+#include "platform/display.h"
+#include "platform/screen_outline.h"
+#include "triggers/window_picker.h"
+
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+namespace tavrel::capture {
+class SaveContext;
+}
+namespace tavrel::persist {
+class LanguageStrings;
+}
+
+namespace tavrel::triggers {
+
+// The item capture command: opens the picker and serves its drag, outlining
+// the window under the pointer and capturing the one it is released on. The
+// picked and the outlined window are kept from one pick to the next.
+class ItemCapture final : public PickHandler {
+  public:
+    // Saves a picture with its resize flag.
+    using Save = std::function<void(capture::CapturedPicturePtr, bool resize)>;
+    // Makes the outline; may return null (the picker then shows none).
+    using OutlineFactory = std::function<std::unique_ptr<platform::ScreenOutline>()>;
+
+    // display: null where none could be reached (captures then report
+    // failure).
+    ItemCapture(platform::Display* display, OutlineFactory outlineFactory,
+                const capture::SaveContext& context, const persist::LanguageStrings& texts,
+                Save save);
+    ~ItemCapture() override;
+    ItemCapture(const ItemCapture&) = delete;
+    ItemCapture& operator=(const ItemCapture&) = delete;
+
+    // Opens the picker, or brings the open one forward.
+    void StartItemCapture();
+    // The open picker; null when none is.
+    frmCross* picker() const;
+    platform::WindowId pickedWindow() const { return pickedWindow_; }
+    platform::WindowId highlightedWindow() const { return highlightedWindow_; }
+
+    void PointerMoved() override;
+    void EraseHighlight() override;
+    platform::WindowId PickWindowUnderCursor() override;
+    void CaptureWindow(platform::WindowId window) override;
+
+  private:
+    platform::WindowId WindowUnderCursor();
+    void HighlightWindow(platform::WindowId window);
+
+    platform::Display* display_;
+    OutlineFactory outlineFactory_;
+    std::unique_ptr<platform::ScreenOutline> outline_;
+    const capture::SaveContext& context_;
+    const persist::LanguageStrings& texts_;
+    Save save_;
+    QPointer<frmCross> frmCross_;
+    platform::WindowId pickedWindow_ = 0;
+    platform::WindowId highlightedWindow_ = 0;
+};
+
+} // namespace tavrel::triggers

@@ -1,0 +1,93 @@
+#include "triggers/native_pointer.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <cmath>
+#include <xcb/xcb.h>
+#include <xcb/xinput.h>
+
+namespace tavrel::triggers {
+namespace {
+
+// Enough for the events of one batch the toolkit reads before delivering.
+constexpr std::size_t kKept = 256;
+
+int FixedToInt(xcb_input_fp1616_t value) {
+    return static_cast<int>(std::lround(value / 65536.0));
+}
+
+} // namespace
+
+NativePointerPositions::NativePointerPositions(WId window) : window_(window) {
+    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
+                                   : nullptr;
+    if (x11 != nullptr && x11->connection() != nullptr) {
+        const xcb_query_extension_reply_t* input =
+            xcb_get_extension_data(x11->connection(), &xcb_input_id);
+        if (input != nullptr && input->present != 0) {
+            inputOpcode_ = input->major_opcode;
+        }
+    }
+    QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+NativePointerPositions::~NativePointerPositions() {
+    QCoreApplication::instance()->removeNativeEventFilter(this);
+}
+
+void NativePointerPositions::Remember(std::uint32_t time, QPoint root) {
+    recent_.emplace_back(time, root);
+    if (recent_.size() > kKept) {
+        recent_.pop_front();
+    }
+}
+
+std::optional<QPoint> NativePointerPositions::At(std::uint64_t timestamp) const {
+    for (auto it = recent_.rbegin(); it != recent_.rend(); ++it) {
+        if (it->first == static_cast<std::uint32_t>(timestamp)) {
+            return it->second;
+        }
+    }
+    return std::nullopt;
+}
+
+bool NativePointerPositions::nativeEventFilter(const QByteArray& eventType, void* message,
+                                               qintptr* /*result*/) {
+    if (eventType != "xcb_generic_event_t") {
+        return false;
+    }
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    const std::uint8_t type = event->response_type & 0x7f;
+    switch (type) {
+    case XCB_BUTTON_PRESS:
+    case XCB_BUTTON_RELEASE:
+    case XCB_MOTION_NOTIFY: {
+        // The three core events share this layout.
+        const auto* button = reinterpret_cast<const xcb_button_press_event_t*>(event);
+        if (button->event == window_) {
+            Remember(button->time, QPoint(button->root_x, button->root_y));
+        }
+        break;
+    }
+    case XCB_GE_GENERIC: {
+        const auto* generic = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
+        if (generic->extension != inputOpcode_ ||
+            (generic->event_type != XCB_INPUT_BUTTON_PRESS &&
+             generic->event_type != XCB_INPUT_BUTTON_RELEASE &&
+             generic->event_type != XCB_INPUT_MOTION)) {
+            break;
+        }
+        // Press, release and motion share this layout.
+        const auto* device = reinterpret_cast<const xcb_input_button_press_event_t*>(event);
+        if (device->event == window_) {
+            Remember(device->time, QPoint(FixedToInt(device->root_x), FixedToInt(device->root_y)));
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return false; // only watching: the toolkit handles every event as always
+}
+
+} // namespace tavrel::triggers

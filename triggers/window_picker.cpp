@@ -1,0 +1,135 @@
+#include "triggers/window_picker.h"
+
+#include "persist/language_strings.h"
+#include "triggers/pending_events.h"
+#include "triggers/target_icon.h"
+#include "ui/widgets/check_box.h"
+#include "ui/widgets/fonts.h"
+#include "ui/widgets/placement.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPixmap>
+
+namespace tavrel::triggers {
+namespace {
+
+// Design size in twips.
+constexpr int kWidthTwips = 2655;
+constexpr int kHeightTwips = 1530;
+constexpr int kInstructionLine = 30;
+constexpr int kCloseOnCaptureLine = 31;
+
+} // namespace
+
+frmCross::frmCross(const persist::LanguageStrings& texts, PickHandler& handler)
+    : QWidget(nullptr,
+              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      lblAlvo(new QLabel(this)), picDrag(new QLabel(this)), chkFechar(new ui::CheckBox(this)),
+      handler_(handler) {
+    setObjectName(QStringLiteral("frmCross"));
+    setWindowTitle(QStringLiteral("Target"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    // Closing the picker must not end a program whose main window is hidden.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setFixedSize(ui::TwipsToPixels(kWidthTwips), ui::TwipsToPixels(kHeightTwips));
+    setFont(ui::DesignFont(9));
+
+    ui::PlaceTwips(lblAlvo, 180, 60, 2235, 435);
+    lblAlvo->setAlignment(Qt::AlignCenter);
+    lblAlvo->setWordWrap(true);
+    lblAlvo->setText(QString::fromStdString(texts.line(kInstructionLine)));
+
+    ui::PlaceTwips(picDrag, 1080, 540, 495, 480);
+    picDrag->setAlignment(Qt::AlignCenter);
+    picDrag->setPixmap(QPixmap::fromImage(TargetIcon()));
+    // A window of its own, like a control: released over the picker, the
+    // target picks itself rather than the whole picker.
+    picDrag->setAttribute(Qt::WA_NativeWindow);
+    picDrag->installEventFilter(this);
+
+    ui::PlaceTwips(chkFechar, 120, 1200, 2475, 195);
+    chkFechar->setText(QString::fromStdString(texts.line(kCloseOnCaptureLine)));
+    chkFechar->setValue(1);
+}
+
+frmCross::~frmCross() {
+    if (pickDragging_) {
+        handler_.EraseHighlight();
+    }
+}
+
+bool frmCross::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != picDrag) {
+        return QWidget::eventFilter(watched, event);
+    }
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        Pressed(static_cast<QMouseEvent*>(event)->button());
+        return true;
+    case QEvent::MouseMove:
+        Moved(static_cast<QMouseEvent*>(event)->buttons());
+        return true;
+    case QEvent::MouseButtonRelease:
+        Released(static_cast<QMouseEvent*>(event)->button());
+        return true;
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
+}
+
+void frmCross::Pressed(Qt::MouseButton button) {
+    if (button == Qt::LeftButton) {
+        pickDragging_ = true;
+        picDrag->setCursor(QCursor(QPixmap::fromImage(TargetIcon()), 16, 16));
+    } else if (button == Qt::RightButton) {
+        pickDragging_ = false;
+        RemoveOutline();
+    }
+}
+
+void frmCross::Moved(Qt::MouseButtons buttons) {
+    // Only a drag under way follows the pointer: after a cancel with the left
+    // button still held, no outline may come back that no release removes.
+    if (pickDragging_ && buttons == Qt::LeftButton) {
+        handler_.PointerMoved();
+    }
+}
+
+void frmCross::Released(Qt::MouseButton button) {
+    if (button == Qt::LeftButton && pickDragging_) {
+        Pick();
+    } else {
+        RemoveOutline();
+    }
+}
+
+void frmCross::RemoveOutline() {
+    handler_.EraseHighlight();
+    ProcessPendingEvents();
+    picDrag->unsetCursor();
+}
+
+void frmCross::Pick() {
+    pickDragging_ = false;
+    const platform::WindowId window = handler_.PickWindowUnderCursor();
+    handler_.EraseHighlight();
+    ProcessPendingEvents();
+    const bool closeAfter = chkFechar->value() == 1;
+    if (closeAfter) {
+        closing_ = true;
+        hide();
+    }
+    // Whatever the picker covered repaints before the grab.
+    ProcessPendingEvents();
+    handler_.CaptureWindow(window);
+    QCoreApplication::processEvents();
+    picDrag->unsetCursor();
+    if (closeAfter) {
+        deleteLater();
+    }
+}
+
+} // namespace tavrel::triggers

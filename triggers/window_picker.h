@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/display.h"
+
+#include <QWidget>
+
+class QLabel;
+
+namespace tavrel::persist {
+class LanguageStrings;
+}
+namespace tavrel::ui {
+class CheckBox;
+}
+
+namespace tavrel::triggers {
+
+// What the picker asks of the desktop while its target is dragged.
+class PickHandler {
+  public:
+    virtual ~PickHandler() = default;
+    // The pointer moved with the target: outline the window under it.
+    virtual void PointerMoved() = 0;
+    // Removes the outline.
+    virtual void EraseHighlight() = 0;
+    // The window under the pointer now, remembered as the picked one.
+    virtual platform::WindowId PickWindowUnderCursor() = 0;
+    // Grabs the window with its frame and saves it.
+    virtual void CaptureWindow(platform::WindowId window) = 0;
+};
+
+// The picker "Target": the user presses the left button on the target, drags
+// it onto a window or control, and releases it there to capture that window.
+// A right press during the drag cancels.
+class frmCross : public QWidget {
+    Q_OBJECT
+  public:
+    frmCross(const persist::LanguageStrings& texts, PickHandler& handler);
+    ~frmCross() override;
+
+    QLabel* lblAlvo;
+    QLabel* picDrag;
+    ui::CheckBox* chkFechar;
+
+    bool pickDragging() const { return pickDragging_; }
+    // Hidden for its last capture and about to go: a new command makes a new
+    // picker.
+    bool closing() const { return closing_; }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void Pressed(Qt::MouseButton button);
+    void Moved(Qt::MouseButtons buttons);
+    void Released(Qt::MouseButton button);
+    void RemoveOutline();
+    void Pick();
+
+    PickHandler& handler_;
+    bool pickDragging_ = false;
+    bool closing_ = false;
+};
+
+} // namespace tavrel::triggers
