@@ -13,7 +13,7 @@ constexpr int kPageWidthTwips = 5895;
 
 OptionPage::OptionPage(const QString& title, int heightTwips, const persist::LanguageStrings& texts,
                        QWidget* parent)
-    : QWidget(parent), texts_(texts), title_(new QLabel(title, this)), line_(new QFrame(this)) {
+    : QWidget(parent), texts_(texts), title_(new QLabel(title, this)), line_(new QLabel(this)) {
     resize(ui::TwipsToPixels(kPageWidthTwips), ui::TwipsToPixels(heightTwips));
     setFont(ui::DesignFont(9));
     title_->setFont(ui::DesignFont(14.25, true));

@@ -23,7 +23,8 @@ class OptionPage : public QWidget {
                QWidget* parent);
 
     QLabel* titleLabel() const { return title_; }
-    QFrame* separator() const { return line_; }
+    // imgLine(i): a sunken line until a theme gives it a picture.
+    QLabel* separator() const { return line_; }
 
   protected:
     // Shows a message box with texts of the loaded language.
@@ -39,7 +40,7 @@ class OptionPage : public QWidget {
   private:
     const persist::LanguageStrings& texts_;
     QLabel* title_;
-    QFrame* line_;
+    QLabel* line_;
 };
 
 } // namespace tavrel::app

@@ -1,6 +1,17 @@
 #include "app/pages/program_page.h"
 
+#include "persist/language_strings.h"
+#include "persist/theme_file.h"
+#include "ui/widgets/message_box.h"
+
+#include <QCoreApplication>
+
 namespace tavrel::app {
+
+namespace {
+// The language line of the notice after a theme choice.
+constexpr int kThemeRestartNotice = 66;
+} // namespace
 
 ProgramPage::ProgramPage(const persist::LanguageStrings& texts, QWidget* parent)
     : OptionPage(QStringLiteral("Opções"), 2535, texts, parent) {
@@ -10,11 +21,32 @@ ProgramPage::ProgramPage(const persist::LanguageStrings& texts, QWidget* parent)
     lblTema = addLabel(QStringLiteral("Escolha o tema:"), 0, 66);
     cboTema = new QComboBox(this);
     cboTema->setGeometry(130, 63, 160, 22);
-    cboTema->addItem(QStringLiteral("Default"));
+    connect(cboTema, &QComboBox::currentIndexChanged, this, &ProgramPage::themeChosen);
     startWithSession = MakeCheckOption(
         QStringLiteral("Iniciar o Tavrel Screenshot ao carregar o Windows"), 0, 100, this);
     startInTray =
         MakeCheckOption(QStringLiteral("Iniciar diretamente na bandeja do sistema"), 0, 124, this);
+}
+
+void ProgramPage::ListThemes(const std::filesystem::path& themeFolder) {
+    const QString fallback = QString::fromUtf8(persist::kDefaultThemeName);
+    cboTema->addItem(fallback);
+    for (const std::string& name : persist::ListThemeNames(themeFolder)) {
+        cboTema->addItem(QString::fromStdString(name));
+        QCoreApplication::processEvents();
+    }
+    cboTema->setCurrentIndex(
+        cboTema->findText(fallback, Qt::MatchExactly | Qt::MatchCaseSensitive));
+}
+
+void ProgramPage::themeChosen() {
+    // Choices made while startup fills the list and reads the configuration
+    // are not the user's.
+    if (startupDone_ == nullptr || !*startupDone_) {
+        return;
+    }
+    ui::ShowMessage(this, QString::fromStdString(texts().line(kThemeRestartNotice)),
+                    QStringLiteral("Restart"), ui::MessageIcon::Information);
 }
 
 } // namespace tavrel::app

@@ -4,6 +4,7 @@
 #include "app/pages/option_page.h"
 
 #include <QComboBox>
+#include <filesystem>
 
 namespace tavrel::app {
 
@@ -19,6 +20,18 @@ class ProgramPage : public OptionPage {
     QComboBox* cboTema;
     CheckOption startWithSession; // chkIniciar, lblCheckBox(9)
     CheckOption startInTray;      // chkTray, lblCheckBox(10)
+
+    // Fills the theme list: "Default", then the themes of the theme folder in
+    // the folder's order; selects "Default".
+    void ListThemes(const std::filesystem::path& themeFolder);
+    // A theme chosen once startup is done takes effect at the next start:
+    // the list's selection then shows a notice saying so.
+    void watchStartup(const bool& startupDone) { startupDone_ = &startupDone; }
+
+  private:
+    void themeChosen();
+
+    const bool* startupDone_ = nullptr;
 };
 
 } // namespace tavrel::app
