@@ -46,7 +46,10 @@ frmMain::frmMain(std::unique_ptr<platform::Display> display, QWidget* parent)
           [this](bool active) { return grabStandard(active); },
           [this](capture::CapturedPicturePtr picture, bool resize) {
               saver_.SaveCapture(std::move(picture), resize, pages_.resize->interpolationMode());
-          }) {
+          }),
+      hook_({[this] { commands_.StandardCapture(); }, [this] { commands_.ToggleAutoCapture(); },
+             [this] { VerificarClick(1); }, [this] { VerificarClick(0); }}),
+      hotkeyLists_(*pages_.general, hook_.keyCodes()) {
     setWindowTitle(StatusLine::prefix());
     setObjectName(QStringLiteral("frmMain"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -63,9 +66,12 @@ frmMain::frmMain(std::unique_ptr<platform::Display> display, QWidget* parent)
     pages_.resize->VerificarOptions();
     commands_.VerificarAuto();
     Mostrar(true, 0);
+    hook_.InstallHook();
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain() {
+    hook_.RemoveHook();
+}
 
 void frmMain::Mostrar(bool show, int page) {
     if (page < 0 || page >= 4) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/pages/hotkey_lists.h"
 #include "app/pages/option_pages.h"
 #include "app/status_line.h"
 #include "app/window_save_context.h"
@@ -8,6 +9,7 @@
 #include "platform/display.h"
 #include "triggers/capture_commands.h"
 #include "triggers/item_capture.h"
+#include "triggers/mod_hook.h"
 #include "triggers/region_capture.h"
 
 #include <QWidget>
@@ -42,6 +44,8 @@ class frmMain : public QWidget {
     ActionButtons& actionButtons() { return *actionButtons_; }
     PageButtons& pageButtons() { return *pageButtons_; }
     triggers::CaptureCommands& commands() { return commands_; }
+    triggers::modHook& hook() { return hook_; }
+    HotkeyLists& hotkeyLists() { return hotkeyLists_; }
     triggers::RegionCapture& regionCapture() { return region_; }
     triggers::ItemCapture& itemCapture() { return item_; }
     int currentPage() const { return currentPage_; }
@@ -60,6 +64,8 @@ class frmMain : public QWidget {
     WindowSaveContext saveContext_;
     capture::CaptureSaver saver_;
     triggers::CaptureCommands commands_;
+    triggers::modHook hook_;
+    HotkeyLists hotkeyLists_;
     int currentPage_ = 0;
 
     // Saves a region or item capture; a cancelled region capture shows the

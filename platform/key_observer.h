@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace tavrel::platform {
+
+// One key going down or up, on whichever keyboard and in whichever
+// application it happened.
+struct KeyEvent {
+    // 112 ... 123 for F1 ... F12, 97 ... 105 for the keypad digits 1 ... 9
+    // (read as digits only while Num Lock is on), 0 for every other key.
+    std::int32_t keyCode = 0;
+    bool released = false;
+    bool altHeld = false;      // either Alt key was down at that moment
+    bool fromSoftware = false; // the key was sent by a program, not typed
+};
+
+// Watches every key of the desktop without taking any key from anybody: the
+// application with the focus gets its keys as always, also while another
+// application holds the keyboard.
+class KeyObserver {
+  public:
+    virtual ~KeyObserver() = default;
+    // Becomes readable when events wait to be read.
+    virtual int fileDescriptor() const = 0;
+    // Reads every waiting event and reports the key events in their order.
+    // report may run nested event loops that read again. Returns false once
+    // the display connection is lost: nothing will come any more.
+    virtual bool ReadEvents(const std::function<void(const KeyEvent&)>& report) = 0;
+};
+
+// Watches the keys of the display named by DISPLAY (or the given name). Null
+// when the display cannot be reached or offers no way to watch its keys.
+std::unique_ptr<KeyObserver> ObserveKeys(const std::string& name = {});
+
+} // namespace tavrel::platform

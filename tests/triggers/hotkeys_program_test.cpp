@@ -1,0 +1,235 @@
+// The capture keys of the real program, pressed as on a real keyboard: the
+// program runs inside Xephyr, which is a window of a private Xvfb. Keys typed
+// on the Xvfb while that window has the focus reach the programs inside from
+// "Xephyr virtual keyboard", not from XTEST. Captures land in the program's
+// home folder, where they are counted.
+#include "tests/app/program_under_test.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <thread>
+
+namespace tavrel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+std::string ReadFile(const fs::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string Trimmed(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
+        text.pop_back();
+    }
+    return text;
+}
+
+// Xephyr shown as a window of the outer display.
+class NestedDisplay {
+  public:
+    NestedDisplay(TestDisplay& outer, const fs::path& scratch) : outer_(outer) {
+        const fs::path numberFile = scratch / "xephyr-display";
+        // The shell opens the file as descriptor 3 and becomes Xephyr, which
+        // writes the display number it picked there.
+        outer_.Spawn({"sh", "-c",
+                      "exec Xephyr -no-host-grab -noreset -nolisten tcp -screen 800x600 "
+                      "-displayfd 3 2>/dev/null 3>'" +
+                          numberFile.string() + "'"});
+        if (!WaitUntil([&] { return ReadFile(numberFile).find('\n') != std::string::npos; },
+                       std::chrono::seconds(20))) {
+            return;
+        }
+        name_ = ":" + Trimmed(ReadFile(numberFile));
+        WaitUntil(
+            [&] {
+                std::string out;
+                outer_.Run({"xdotool", "search", "--name", "^Xephyr"}, &out);
+                window_ = Trimmed(out.substr(0, out.find('\n')));
+                return !window_.empty();
+            },
+            std::chrono::seconds(20));
+    }
+
+    bool ready() const { return !name_.empty() && !window_.empty(); }
+    const std::string& name() const { return name_; }
+    std::string environment() const { return "DISPLAY=" + name_; }
+
+    // Runs a program on the nested display to its end.
+    int Run(std::vector<std::string> argv, std::string* out = nullptr) {
+        argv.insert(argv.begin(), {"env", environment()});
+        return outer_.Run(argv, out);
+    }
+    pid_t Spawn(const std::vector<std::string>& argv) {
+        return outer_.Spawn(argv, {environment()});
+    }
+    // Types on the outer display into the Xephyr window, as a user at a
+    // keyboard; the arguments are xdotool commands.
+    void Type(const std::vector<std::string>& commands) {
+        std::vector<std::string> argv = {"xdotool", "windowfocus", "--sync", window_};
+        argv.insert(argv.end(), commands.begin(), commands.end());
+        outer_.Run(argv);
+    }
+
+  private:
+    TestDisplay& outer_;
+    std::string name_;
+    std::string window_;
+};
+
+class HotkeysInProgram : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        outer_ = TestDisplay::Start();
+        ASSERT_TRUE(outer_);
+        program_ = std::make_unique<ProgramUnderTest>(*outer_);
+        nested_ = std::make_unique<NestedDisplay>(*outer_, program_->folder());
+        ASSERT_TRUE(nested_->ready());
+        ASSERT_TRUE(program_->Start({nested_->environment()}, false));
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                std::string out;
+                nested_->Run({"xdotool", "search", "--onlyvisible", "--name", "^Tavrel Screenshot"},
+                             &out);
+                return !out.empty();
+            },
+            std::chrono::seconds(20)));
+    }
+
+    // Starts another application that takes the focus inside and records
+    // the keys it gets; with grab it holds the keyboard as an open menu does.
+    void StartRecorder(bool grab) {
+        std::vector<std::string> argv = {BuildDir() + "/tests/triggers/key_recorder",
+                                         recording().string()};
+        if (grab) {
+            argv.push_back("--grab");
+        }
+        nested_->Spawn(argv);
+        ASSERT_TRUE(WaitUntil([&] { return ReadFile(recording()).rfind("ready\n", 0) == 0; },
+                              std::chrono::seconds(20)));
+    }
+    fs::path recording() const { return program_->folder() / "keys.txt"; }
+    long Recorded(const std::string& line) const {
+        const std::string text = ReadFile(recording());
+        long count = 0;
+        for (std::size_t at = text.find(line + "\n"); at != std::string::npos;
+             at = text.find(line + "\n", at + 1)) {
+            count += at == 0 || text[at - 1] == '\n' ? 1 : 0;
+        }
+        return count;
+    }
+
+    int Captures() const {
+        const auto& home = program_->home();
+        return static_cast<int>(
+            std::count_if(fs::directory_iterator(home), fs::directory_iterator(), [](auto& entry) {
+                const std::string name = entry.path().filename().string();
+                return name.rfind("Screenshot", 0) == 0 && entry.path().extension() == ".jpg";
+            }));
+    }
+
+    // The captures the steps made. One more F12 tap follows them; as keys
+    // are handled in order, its capture comes last, so the count is waited
+    // for until it includes that capture, then given a moment to show any
+    // capture too many.
+    int CapturesMadeBy(const std::function<void()>& steps, int expected) {
+        const int before = Captures();
+        steps();
+        // A press right after a release of the same key would count as a
+        // repeat of a held key.
+        nested_->Type({"sleep", "0.1", "key", "F12"});
+        WaitUntil([&] { return Captures() >= before + expected + 1; }, std::chrono::seconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        return Captures() - before - 1;
+    }
+
+    std::unique_ptr<TestDisplay> outer_;
+    std::unique_ptr<ProgramUnderTest> program_;
+    std::unique_ptr<NestedDisplay> nested_;
+};
+
+constexpr const char* kF12Press = "press ffc9";
+constexpr const char* kF12Release = "release ffc9";
+
+TEST_F(HotkeysInProgram, EachReleaseCapturesOnceAndTheKeyStillReachesTheFocusedApplication) {
+    StartRecorder(false);
+    struct Step {
+        const char* what;
+        std::vector<std::string> keys;
+        int captures;
+    };
+    const Step steps[] = {
+        {"a tap", {"key", "F12"}, 1},
+        {"Ctrl and Shift change nothing",
+         {"key", "ctrl+F12", "sleep", "0.1", "key", "shift+F12"},
+         2},
+        {"Caps Lock on changes nothing",
+         {"key", "Caps_Lock", "sleep", "0.1", "key", "F12", "sleep", "0.1", "key", "Caps_Lock"},
+         1},
+        {"a key that is no capture key", {"key", "F5"}, 0},
+        // Armed by Alt+F12, the key starts and stops the timer instead of
+        // capturing; Alt+F12 again turns auto-capture off.
+        {"Alt toggles auto-capture",
+         {"keydown", "Alt_L", "key",   "F12", "keyup", "Alt_L", "sleep", "0.1",
+          "key",     "F12",   "sleep", "0.1", "key",   "F12",   "sleep", "0.1",
+          "keydown", "Alt_L", "key",   "F12", "keyup", "Alt_L"},
+         0},
+    };
+    for (const Step& step : steps) {
+        EXPECT_EQ(CapturesMadeBy([&] { nested_->Type(step.keys); }, step.captures), step.captures)
+            << step.what;
+    }
+    EXPECT_GE(Recorded(kF12Press), 1);
+    EXPECT_EQ(Recorded(kF12Press), Recorded(kF12Release));
+}
+
+TEST_F(HotkeysInProgram, AHeldKeyCapturesOnceWhenReleased) {
+    StartRecorder(false);
+    const long pressesBefore = Recorded(kF12Press);
+    EXPECT_EQ(CapturesMadeBy(
+                  [&] {
+                      nested_->Type({"keydown", "F12", "sleep", "1.5", "keyup", "F12"});
+                  },
+                  1),
+              1);
+    // The key did repeat while held: the focused application saw it.
+    EXPECT_GT(Recorded(kF12Press) - pressesBefore, 3);
+}
+
+TEST_F(HotkeysInProgram, KeysSentBySoftwareCaptureNothing) {
+    EXPECT_EQ(CapturesMadeBy([&] { nested_->Run({"xdotool", "key", "F12"}); }, 0), 0);
+    EXPECT_EQ(CapturesMadeBy(
+                  [&] {
+                      nested_->Run({"xdotool", "keydown", "Alt_L", "key", "F12", "keyup", "Alt_L"});
+                  },
+                  0),
+              0);
+}
+
+TEST_F(HotkeysInProgram, CapturesWhileAnotherApplicationHoldsTheKeyboard) {
+    StartRecorder(true);
+    EXPECT_EQ(CapturesMadeBy([&] { nested_->Type({"key", "F12"}); }, 1), 1);
+    // The application holding the keyboard got the key as well.
+    EXPECT_GE(Recorded(kF12Release), 1);
+}
+
+} // namespace
+} // namespace tavrel::test
