@@ -102,6 +102,7 @@ class ThemeWindow : public ::testing::Test {
 };
 
 TEST_F(ThemeWindow, StartsWithoutThemeWhenTheFolderIsMissing) {
+    window_->FinishStartup();
     QComboBox* list = window_->pages().program->cboTema;
     ASSERT_EQ(list->count(), 1);
     EXPECT_EQ(list->currentText(), "Default");
