@@ -127,4 +127,9 @@ capture::CapturedPicturePtr frmMain::grabStandard(bool activeWindowOnly) {
                             : capture::GrabScreen(*display_);
 }
 
+void frmMain::closeEvent(QCloseEvent* event) {
+    SaveConfigAtClose(this, config_, texts_);
+    QWidget::closeEvent(event);
+}
+
 } // namespace tavrel::app

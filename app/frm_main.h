@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/config_binding.h"
+#include "app/language_binding.h"
 #include "app/pages/hotkey_lists.h"
 #include "app/pages/option_pages.h"
 #include "app/status_line.h"
@@ -49,6 +51,12 @@ class frmMain : public QWidget {
     triggers::RegionCapture& regionCapture() { return region_; }
     triggers::ItemCapture& itemCapture() { return item_; }
     int currentPage() const { return currentPage_; }
+    LanguageSelector& languages() { return *languages_; }
+    ConfigBinding& config() { return config_; }
+
+  protected:
+    // Writes the configuration (when startup read it) as the window closes.
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     void choosePage(int index);
@@ -67,6 +75,8 @@ class frmMain : public QWidget {
     triggers::modHook hook_;
     HotkeyLists hotkeyLists_;
     int currentPage_ = 0;
+    LanguageSelector* languages_ = new LanguageSelector(*this);
+    ConfigBinding config_{pages_, languages_->language(), ConfigPlaces::ForThisProgram()};
 
     // Saves a region or item capture; a cancelled region capture shows the
     // window again.

@@ -14,6 +14,8 @@ packages=(
   # tests
   libgtest-dev libgmock-dev xvfb xauth openbox trayer xdotool x11-utils x11-xserver-utils
   xserver-xephyr desktop-file-utils libxcb-res0-dev
+  # fuzzing the file readers (scripts/fuzz.sh)
+  clang libclang-rt-14-dev
   # benchmarks
   libbenchmark-dev libturbojpeg0-dev scrot maim
 )
