@@ -79,7 +79,19 @@ void frmMain::Mostrar(bool show, int page) {
     }
     OptionPage* panel = pages_.pages()[static_cast<std::size_t>(page)];
     panel->move(ui::TwipsToPixels(kPageLeft), ui::TwipsToPixels(kPageTop));
-    panel->setVisible(show);
+    if (show) {
+        // The first Refresh only starts watching the page; its repaint
+        // composes it, with no border and no caption.
+        panel->setVisible(true);
+        framePainter_.Attach(panel);
+        framePainter_.Refresh();
+        framePainter_.Caption(QString());
+        framePainter_.BorderStyle(0);
+    } else {
+        framePainter_.Detach();
+        framePainter_.Refresh();
+        panel->setVisible(false);
+    }
 }
 
 void frmMain::choosePage(int index) {

@@ -13,6 +13,7 @@
 #include "triggers/item_capture.h"
 #include "triggers/mod_hook.h"
 #include "triggers/region_capture.h"
+#include "ui/widgets/transparent_frame.h"
 
 #include <QWidget>
 #include <memory>
@@ -51,6 +52,8 @@ class frmMain : public QWidget {
     triggers::RegionCapture& regionCapture() { return region_; }
     triggers::ItemCapture& itemCapture() { return item_; }
     int currentPage() const { return currentPage_; }
+    // Makes the shown option page look transparent over the window.
+    ui::cTransParentFrame& framePainter() { return framePainter_; }
     LanguageSelector& languages() { return *languages_; }
     ConfigBinding& config() { return config_; }
 
@@ -75,6 +78,7 @@ class frmMain : public QWidget {
     triggers::modHook hook_;
     HotkeyLists hotkeyLists_;
     int currentPage_ = 0;
+    ui::cTransParentFrame framePainter_;
     LanguageSelector* languages_ = new LanguageSelector(*this);
     ConfigBinding config_{pages_, languages_->language(), ConfigPlaces::ForThisProgram()};
 
