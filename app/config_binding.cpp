@@ -32,7 +32,7 @@ class ControlTarget : public persist::ConfigTarget {
         if (const auto* state = std::get_if<int>(&value)) {
             ui::CheckBox* box = checkBox(line.field);
             if (box == nullptr) {
-                return "no check box for this line";
+                return "has no check box to go to";
             }
             box->setValue(*state);
             return {};
@@ -78,7 +78,7 @@ class ControlTarget : public persist::ConfigTarget {
         case ConfigField::Theme:
             return select(pages_.program->cboTema, text);
         default:
-            return "no text control for this line";
+            return "has no control to go to";
         }
     }
 
@@ -116,7 +116,7 @@ class ControlTarget : public persist::ConfigTarget {
     static std::string select(QComboBox* list, const std::string& text) {
         const int index = list->findText(ToQt(text), Qt::MatchExactly | Qt::MatchCaseSensitive);
         if (index < 0) {
-            return "\"" + text + "\" is not an entry of its list";
+            return "is not an entry of its list";
         }
         list->setCurrentIndex(index);
         return {};

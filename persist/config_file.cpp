@@ -159,9 +159,9 @@ ConfigLoadResult ReadConfig(ui::AnsiLineReader lines, const ConfigReadContext& c
     if (TrimBlanks(*header) != kConfigHeader) {
         // A file of another version: only the destination is taken over,
         // and the next save replaces the file in this format.
-        std::string refusal = target.apply(LineOf(Field::OutputDir), context.homeDrive);
+        const std::string refusal = target.apply(LineOf(Field::OutputDir), context.homeDrive);
         if (!refusal.empty()) {
-            return Failed(1, std::move(refusal));
+            return Failed(1, Quoted(context.homeDrive) + " " + refusal);
         }
         return {ConfigLoadResult::Outcome::ForeignHeader, 0, {}};
     }
@@ -174,9 +174,9 @@ ConfigLoadResult ReadConfig(ui::AnsiLineReader lines, const ConfigReadContext& c
         if (!parsed.value) {
             return Failed(line.number(), std::move(parsed.refusal));
         }
-        std::string refusal = target.apply(line, *parsed.value);
+        const std::string refusal = target.apply(line, *parsed.value);
         if (!refusal.empty()) {
-            return Failed(line.number(), std::move(refusal));
+            return Failed(line.number(), Quoted(TrimBlanks(*text)) + " " + refusal);
         }
     }
     return {ConfigLoadResult::Outcome::Loaded, 0, {}};
@@ -257,7 +257,7 @@ std::string SettingsConfigTarget::apply(const ConfigLine& line, const ConfigValu
             }
         },
         line.value);
-    return isEntry ? std::string() : Quoted(std::get<std::string>(value)) + " is not in the list";
+    return isEntry ? std::string() : "is not an entry of its list";
 }
 
 std::filesystem::path ChooseConfigFile(const std::string& programFolder, bool programFolderWritable,

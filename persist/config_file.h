@@ -89,9 +89,9 @@ using ConfigValue = std::variant<std::string, int, bool>;
 class ConfigTarget {
   public:
     virtual ~ConfigTarget() = default;
-    // Puts one value on its control. Returns why the control refused it
-    // (for example a name that is not an entry of its list), or an empty text
-    // when it took the value.
+    // Puts one value on its control. Returns why the control refused it, to
+    // follow the quoted value in a message ("is not an entry of its list"),
+    // or an empty text when it took the value.
     virtual std::string apply(const ConfigLine& line, const ConfigValue& value) = 0;
 };
 

@@ -159,6 +159,15 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{15, "FALSE", "False"}, LineCase{16, "0.25", "True"}, LineCase{15, "yes", ""},
         LineCase{16, "", ""}));
 
+TEST(ConfigFileTest, FailureQuotesTheValueShortly) {
+    std::vector<std::string> lines = kDefaultLines;
+    lines[2] = "F13";
+    EXPECT_EQ(ReadBytes(Join(lines)).result.reason, "\"F13\" is not an entry of its list");
+    // A damaged file's long line must not flood the message that shows it.
+    lines[2] = std::string(5000, 'x');
+    EXPECT_LT(ReadBytes(Join(lines)).result.reason.size(), 100U);
+}
+
 TEST(ConfigFileTest, ForeignHeaderTakesOnlyTheHomeFolder) {
     for (const std::string header : {"tvr-v1.7", "TVR-V1.6", "", "TVR-V1.7x"}) {
         std::vector<std::string> lines = kChangedLines;
