@@ -70,6 +70,21 @@ TEST(ProgramWindow, StartsWithItsTitleAndDesignSize) {
     EXPECT_NE(hints->find("program specified maximum size: 550 by 405"), std::string::npos);
 }
 
+// Leaves a picture of the main window, as a first start shows it, in the
+// build folder (build/main-window.png): the README shows it.
+TEST(ProgramWindow, PictureOfTheMainWindow) {
+    auto display = TestDisplay::Start({.width = 800, .height = 560, .windowManager = true});
+    ASSERT_TRUE(display);
+    ProgramUnderTest program(*display);
+    ASSERT_TRUE(program.Start());
+    display->Run({"xdotool", "windowmove", "--sync", program.window(), "120", "60"});
+    display->Run({"xdotool", "windowactivate", "--sync", program.window()});
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const fs::path picture = fs::path(BuildDir()) / "main-window.png";
+    EXPECT_EQ(display->Run({"scrot", "-o", "-u", "-b", picture.string()}), 0);
+    EXPECT_GT(fs::file_size(picture), 10000u);
+}
+
 class TrayTest : public ::testing::Test {
   protected:
     void SetUp() override {
