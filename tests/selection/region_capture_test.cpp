@@ -4,6 +4,7 @@
 #include "tests/selection/selection_test_support.h"
 #include "triggers/region_overlay.h"
 
+#include <QApplication>
 #include <QTest>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -31,11 +32,17 @@ class RegionCapture : public ::testing::Test {
         ASSERT_TRUE(scene_);
         ASSERT_EQ(scene_->depth(), 24);
         pointer_ = std::make_unique<FakePointer>(scene_->connection());
+        // First: waiting for its frame also waits until the window manager
+        // handles windows, so the main window's map request is not lost.
+        cover_ = scene_->CreateWindow({.rect = {0, 0, 400, 300}});
+        ASSERT_TRUE(scene_->WaitForFrame(cover_));
 
+        QApplication::setCursorFlashTime(0); // a blinking caret would change the screen
         window_ = std::make_unique<app::frmMain>(platform::ConnectDisplay());
         window_->move(40, 40);
         window_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+        ASSERT_NO_FATAL_FAILURE(CoverScreen());
         auto& texts = window_->languageStrings();
         texts.setLine(77, "saving");
         texts.setLine(78, "idle");
@@ -52,15 +59,24 @@ class RegionCapture : public ::testing::Test {
         }
     }
 
-    // A full-screen window above the main window (and above every window of
-    // the window manager's normal layer).
+    // The cover window full-screen and active: above the main window and
+    // every window of the window manager's normal layer.
     void CoverScreen() {
-        cover_ = scene_->CreateWindow({.rect = {0, 0, 400, 300}});
-        ASSERT_TRUE(scene_->WaitForFrame(cover_));
-        MakeFullScreen(cover_);
+        SendState(cover_, "_NET_WM_STATE", 1, "_NET_WM_STATE_FULLSCREEN");
+        SendState(cover_, "_NET_ACTIVE_WINDOW", 1, nullptr);
+        ASSERT_TRUE(scene_->WaitForActive(cover_));
+        xcb_connection_t* c = scene_->connection();
+        ASSERT_TRUE(WaitFor([&] {
+            auto* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, cover_), nullptr);
+            const bool full =
+                geometry != nullptr && geometry->width == 1023 && geometry->height == 767;
+            std::free(geometry);
+            return full;
+        }));
     }
 
-    void MakeFullScreen(xcb_window_t window) {
+    // A request to the window manager about a window (EWMH client message).
+    void SendState(xcb_window_t window, const char* type, std::uint32_t first, const char* second) {
         xcb_connection_t* c = scene_->connection();
         const auto atom = [c](const char* name) {
             auto* reply = xcb_intern_atom_reply(
@@ -74,21 +90,14 @@ class RegionCapture : public ::testing::Test {
         message.response_type = XCB_CLIENT_MESSAGE;
         message.format = 32;
         message.window = window;
-        message.type = atom("_NET_WM_STATE");
-        message.data.data32[0] = 1; // add
-        message.data.data32[1] = atom("_NET_WM_STATE_FULLSCREEN");
+        message.type = atom(type);
+        message.data.data32[0] = first;
+        message.data.data32[1] = second != nullptr ? atom(second) : XCB_NONE;
         message.data.data32[3] = 1; // from an application
         xcb_send_event(c, 0, scene_->root(),
                        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char*>(&message));
         scene_->Sync();
-        ASSERT_TRUE(WaitFor([&] {
-            auto* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
-            const bool full =
-                geometry != nullptr && geometry->width == 1023 && geometry->height == 767;
-            std::free(geometry);
-            return full;
-        }));
     }
 
     triggers::frmRect* Overlay() { return window_->regionCapture().overlay(); }
@@ -120,7 +129,6 @@ class RegionCapture : public ::testing::Test {
 };
 
 TEST_F(RegionCapture, DragWritesTheFrozenPixelsOfTheRectangle) {
-    CoverScreen();
     struct Case {
         platform::Point from;
         platform::Point to;
@@ -158,7 +166,6 @@ TEST_F(RegionCapture, DragWritesTheFrozenPixelsOfTheRectangle) {
 }
 
 TEST_F(RegionCapture, RegionGoesThroughTheResizeWhenAsked) {
-    CoverScreen();
     window_->pages().resize->region.box->setValue(1); // default: 1024 × 768
     StartAndChangeTheScreen(false);
     pointer_->MoveTo(100, 100);
@@ -173,7 +180,6 @@ TEST_F(RegionCapture, RegionGoesThroughTheResizeWhenAsked) {
 }
 
 TEST_F(RegionCapture, AnotherButtonCancelsAndShowsTheMainWindow) {
-    CoverScreen();
     struct Case {
         const char* name;
         bool dragFirst;
@@ -204,7 +210,6 @@ TEST_F(RegionCapture, AnotherButtonCancelsAndShowsTheMainWindow) {
 }
 
 TEST_F(RegionCapture, ClickWithoutMovementSavesNothingAndLeavesTheWindowAsItWas) {
-    CoverScreen();
     window_->hide();
     StartAndChangeTheScreen(false);
     pointer_->MoveTo(300, 300);
