@@ -119,7 +119,9 @@ TEST_F(ThemeProgram, AThemeChosenInTheListIsOnTheWindowAfterARestart) {
     EXPECT_TRUE(ShowsBackgroundOf("Default"));
 
     display_->Run({"xdotool", "windowactivate", "--sync", program_->window(), "key", "alt+F4"});
-    ASSERT_TRUE(program_->Exited());
+    int status = -1;
+    ASSERT_TRUE(program_->Exited(&status));
+    EXPECT_EQ(status, 0);
     EXPECT_EQ(ConfigLine(25), "Dark");
 
     ASSERT_TRUE(program_->Start());
