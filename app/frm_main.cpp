@@ -1,11 +1,17 @@
 #include "app/frm_main.h"
 
+#include "app/about_window.h"
+#include "app/hint_table.h"
+#include "app/hover_pictures.h"
 #include "app/page_buttons.h"
+#include "app/program_icon.h"
 #include "capture/grab.h"
 #include "ui/program_info.h"
 #include "ui/twips.h"
 #include "ui/widgets/fonts.h"
+#include "ui/widgets/message_box.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
 
@@ -59,6 +65,17 @@ frmMain::frmMain(std::unique_ptr<platform::Display> display, QWidget* parent)
 
     connect(pageButtons_, &PageButtons::pageChosen, this, &frmMain::choosePage);
     connect(actionButtons_, &ActionButtons::clicked, this, &frmMain::VerificarClick);
+    setWindowIcon(ProgramIcon());
+    connect(helpMenu_, &HelpMenu::hideRequested, tray_, &TrayIcon::HideToTray);
+    connect(tray_, &TrayIcon::quitRequested, this, &QWidget::close);
+    connect(helpMenu_, &HelpMenu::aboutRequested, this, [this] { ShowAbout(this, texts_); });
+    languages_->addTextSetter(
+        [this](const persist::LanguageStrings&) { helpMenu_->ApplyLanguage(); });
+    languages_->addTextSetter([this](const persist::LanguageStrings&) { tray_->ApplyLanguage(); });
+    InstallHints(*hover_, *this, pages_, *actionButtons_, *helpMenu_);
+    ApplyDesignColours(ThemeTargetsOf(*this));
+    pages_.program->watchStartup(startupDone_);
+    pages_.program->ListThemes(theme_.folder());
 
     pages_.general->txtPath->setText(DefaultDestination());
     pages_.capture->VerificarQuali();
@@ -66,7 +83,7 @@ frmMain::frmMain(std::unique_ptr<platform::Display> display, QWidget* parent)
     pages_.resize->VerificarOptions();
     commands_.VerificarAuto();
     Mostrar(true, 0);
-    hook_.InstallHook();
+    InstallHoverPictures(*hover_, theme_, ThemeTargetsOf(*this));
 }
 
 frmMain::~frmMain() {
@@ -131,6 +148,48 @@ void frmMain::showAfterCancel() {
     activateWindow();
 }
 
+bool frmMain::Load() {
+    if (const auto config = config_.LoadConfig(); !config.ok()) {
+        ShowConfigFailure(nullptr, texts_, config_.places().configFile, config);
+        return false;
+    }
+    pages_.resize->VerificarOptions();
+    commands_.VerificarAuto();
+    VerificarTema();
+    hotkeyLists_.SelectHotkeys();
+
+    languages_->ListLanguages();
+    if (languages_->ChooseLanguage().outcome == persist::LanguageChoice::Outcome::NotFound) {
+        ui::ShowMessage(nullptr,
+                        QStringLiteral("Idioma n\u00e3o encontrado.\r\nLanguage file not found."),
+                        QStringLiteral("Error"), ui::MessageIcon::Error);
+        return false;
+    }
+    languages_->LoadChosenLanguage();
+    tray_->trayIconData.tip = windowTitle();
+    startupDone_ = true;
+    hook_.InstallHook();
+    if (pages_.program->startInTray.box->value() == capture::kSet) {
+        tray_->HideToTray();
+    } else {
+        show();
+    }
+    return true;
+}
+
+void frmMain::FinishStartup() {
+    VerificarTema();
+    startupDone_ = true;
+}
+
+void frmMain::ResetPics() {
+    app::ResetPics(theme_, ThemeTargetsOf(*this));
+}
+
+void frmMain::VerificarTema() {
+    theme_.VerificarTema(pages_.program->cboTema->currentText(), ThemeTargetsOf(*this));
+}
+
 capture::CapturedPicturePtr frmMain::grabStandard(bool activeWindowOnly) {
     if (!display_) {
         return std::make_shared<const capture::CapturedPicture>();
@@ -140,8 +199,14 @@ capture::CapturedPicturePtr frmMain::grabStandard(bool activeWindowOnly) {
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
+    // First, so that no capture key starts anything while the program ends.
+    hook_.RemoveHook();
     SaveConfigAtClose(this, config_, texts_);
+    tray_->Remove();
     QWidget::closeEvent(event);
+    // The program lives on while its window is hidden in the notification
+    // area; closing the window is what ends it.
+    QCoreApplication::quit();
 }
 
 } // namespace tavrel::app

@@ -1,11 +1,15 @@
 #pragma once
 
 #include "app/config_binding.h"
+#include "app/help_menu.h"
+#include "app/hover_feedback.h"
 #include "app/language_binding.h"
 #include "app/pages/hotkey_lists.h"
 #include "app/pages/option_pages.h"
 #include "app/status_line.h"
+#include "app/tray_icon.h"
 #include "app/window_save_context.h"
+#include "app/window_theme.h"
 #include "capture/capture_saver.h"
 #include "persist/language_strings.h"
 #include "platform/display.h"
@@ -41,21 +45,40 @@ class frmMain : public QWidget {
     // The region capture (frozen screen) and the item capture (window picker).
     void StartRegionCapture() { region_.StartRegionCapture(); }
     void StartItemCapture() { item_.StartItemCapture(); }
+    // Loads a theme into the picture slots and colours (see WindowTheme).
+    bool CarregarTema(const QString& name) { return theme_.CarregarTema(name); }
+    // Startup: loads the theme chosen in the theme list and applies it.
+    void VerificarTema();
+    // The startup steps after the window is built, in their fixed order:
+    // configuration, option states, theme, keys, language, tray record,
+    // keyboard hook, and the start in the notification area. A failure shows
+    // its message and returns false: the program then ends.
+    bool Load();
+    // The theme named by the list, then the end of startup (from here a
+    // theme choice shows its notice).
+    void FinishStartup();
+    // Puts the theme's normal pictures back on every button.
+    void ResetPics();
 
     OptionPages& pages() { return pages_; }
     persist::LanguageStrings& languageStrings() { return texts_; }
     ActionButtons& actionButtons() { return *actionButtons_; }
     PageButtons& pageButtons() { return *pageButtons_; }
     triggers::CaptureCommands& commands() { return commands_; }
-    triggers::modHook& hook() { return hook_; }
-    HotkeyLists& hotkeyLists() { return hotkeyLists_; }
     triggers::RegionCapture& regionCapture() { return region_; }
     triggers::ItemCapture& itemCapture() { return item_; }
+    triggers::modHook& hook() { return hook_; }
+    HotkeyLists& hotkeyLists() { return hotkeyLists_; }
     int currentPage() const { return currentPage_; }
     // Makes the shown option page look transparent over the window.
     ui::cTransParentFrame& framePainter() { return framePainter_; }
     LanguageSelector& languages() { return *languages_; }
     ConfigBinding& config() { return config_; }
+    TrayIcon& tray() { return *tray_; }
+    HelpMenu& helpMenu() { return *helpMenu_; }
+    HoverFeedback& hover() { return *hover_; }
+    WindowTheme& theme() { return theme_; }
+    bool startupDone() const { return startupDone_; }
 
   protected:
     // Writes the configuration (when startup read it) as the window closes.
@@ -81,6 +104,11 @@ class frmMain : public QWidget {
     ui::cTransParentFrame framePainter_;
     LanguageSelector* languages_ = new LanguageSelector(*this);
     ConfigBinding config_{pages_, languages_->language(), ConfigPlaces::ForThisProgram()};
+    HelpMenu* helpMenu_ = new HelpMenu(*this, texts_);
+    TrayIcon* tray_ = new TrayIcon(*this, texts_);
+    HoverFeedback* hover_ = new HoverFeedback(*helpMenu_->lblStats, texts_);
+    WindowTheme theme_{ProgramThemeFolder()};
+    bool startupDone_ = false;
 
     // Saves a region or item capture; a cancelled region capture shows the
     // window again.

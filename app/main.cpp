@@ -6,13 +6,13 @@
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("Tavrel Screenshot"));
+    // Hidden in the notification area the program has no window open; only
+    // closing the main window ends it.
+    application.setQuitOnLastWindowClosed(false);
 
     tavrel::app::frmMain window(tavrel::platform::ConnectDisplay());
-    if (const auto config = window.config().LoadConfig(); !config.ok()) {
-        tavrel::app::ShowConfigFailure(nullptr, window.languageStrings(),
-                                       window.config().places().configFile, config);
+    if (!window.Load()) {
         return 1;
     }
-    window.show();
     return application.exec();
 }
