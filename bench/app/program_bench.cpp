@@ -1,0 +1,196 @@
+// The program as a user runs it, measured beside a bare Qt window program
+// started the same way on the same private display: start to window shown,
+// memory at rest, peak memory of a 1920×1080 capture, growth over 1000 timed
+// captures, CPU time and wake-ups over a quiet period. Prints figures and
+// ratios.
+
+#include "capture/settings.h"
+#include "persist/config_file.h"
+#include "tests/support/test_display.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+long StatusField(pid_t pid, const char* field) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(field, 0) == 0) {
+            return std::strtol(line.c_str() + std::strlen(field), nullptr, 10);
+        }
+    }
+    return -1;
+}
+
+// CPU ticks (user + system) of a process.
+long CpuTicks(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string skip;
+    for (int i = 0; i < 11; ++i) {
+        fields >> skip;
+    }
+    long user = 0;
+    long system = 0;
+    fields >> user >> system;
+    return user + system;
+}
+
+// Waits for the next top-level window of the display to be mapped; returns
+// the time since start in milliseconds.
+double WaitForMap(xcb_connection_t* c, Clock::time_point start) {
+    while (xcb_generic_event_t* event = xcb_wait_for_event(c)) {
+        const bool mapped = (event->response_type & 0x7f) == XCB_MAP_NOTIFY;
+        std::free(event);
+        if (mapped) {
+            return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        }
+    }
+    return -1;
+}
+
+struct Started {
+    pid_t pid = -1;
+    double ms = 0;
+};
+
+Started StartAndWait(tavrel::test::TestDisplay& display, const std::string& program,
+                     const std::vector<std::string>& env) {
+    xcb_connection_t* c = xcb_connect(display.name().c_str(), nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(c);
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    const auto start = Clock::now();
+    Started s;
+    s.pid = display.Spawn({program}, env);
+    s.ms = WaitForMap(c, start);
+    xcb_disconnect(c);
+    return s;
+}
+
+fs::path ProgramFolder(const fs::path& root) {
+    const fs::path build = TAVREL_BUILD_DIR;
+    const fs::path folder = root / "program";
+    fs::create_directories(folder / "home");
+    fs::copy_file(build / "tavrel-screenshot", folder / "tavrel-screenshot");
+    for (const char* dir : {"language", "theme"}) {
+        fs::copy(build / dir, folder / dir, fs::copy_options::recursive);
+    }
+    return folder;
+}
+
+} // namespace
+
+int main() {
+    auto display = tavrel::test::TestDisplay::Start({.width = 1920, .height = 1080});
+    if (!display) {
+        return 1;
+    }
+    std::string pattern = (fs::temp_directory_path() / "tavrel-program-bench-XXXXXX").string();
+    const fs::path root = ::mkdtemp(pattern.data());
+    const fs::path folder = ProgramFolder(root);
+    const fs::path captures = root / "captures";
+    fs::create_directories(captures);
+    const std::vector<std::string> env = {"HOME=" + (folder / "home").string(),
+                                          "XDG_CONFIG_HOME=" + (folder / "home").string()};
+
+    // Start-up: five starts of each, the median.
+    std::vector<double> ours;
+    std::vector<double> bare;
+    for (int i = 0; i < 5; ++i) {
+        auto a = StartAndWait(*display, (folder / "tavrel-screenshot").string(), env);
+        ours.push_back(a.ms);
+        display->Stop(a.pid);
+        auto b = StartAndWait(*display, BARE_QT_WINDOW, env);
+        bare.push_back(b.ms);
+        display->Stop(b.pid);
+    }
+    std::sort(ours.begin(), ours.end());
+    std::sort(bare.begin(), bare.end());
+
+    // A configuration with auto-capture armed every 10 ms into the test folder,
+    // no resize, JPG.
+    tavrel::capture::Settings settings;
+    settings.outputDir = captures.string();
+    settings.autoCapture = 1;
+    settings.autoSeconds = "0.01";
+    settings.resizeStandard = 0;
+    settings.language = "Portugues";
+    (void)tavrel::persist::SaveConfigFile(folder / "config.ini", settings);
+
+    auto program = StartAndWait(*display, (folder / "tavrel-screenshot").string(), env);
+    auto reference = StartAndWait(*display, BARE_QT_WINDOW, env);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const long restOurs = StatusField(program.pid, "VmRSS:");
+    const long restBare = StatusField(reference.pid, "VmRSS:");
+
+    // Quiet period: nothing happens on the display for 5 seconds.
+    const long cpu0 = CpuTicks(program.pid);
+    const long wake0 = StatusField(program.pid, "voluntary_ctxt_switches:");
+    const long cpuBare0 = CpuTicks(reference.pid);
+    const long wakeBare0 = StatusField(reference.pid, "voluntary_ctxt_switches:");
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    const long cpu = CpuTicks(program.pid) - cpu0;
+    const long wakes = StatusField(program.pid, "voluntary_ctxt_switches:") - wake0;
+    const long cpuBare = CpuTicks(reference.pid) - cpuBare0;
+    const long wakesBare = StatusField(reference.pid, "voluntary_ctxt_switches:") - wakeBare0;
+    display->Stop(reference.pid);
+
+    // Start the timed captures with the capture button (the window is at the
+    // display's corner: no window manager).
+    std::string geometry;
+    display->Run({"xdotool", "search", "--pid", std::to_string(program.pid), "--name", "^Tavrel"},
+                 &geometry);
+    const std::string window = geometry.substr(0, geometry.find('\n'));
+    display->Run({"xdotool", "mousemove", "--window", window, "505", "371", "click", "1"});
+    const auto countFiles = [&] {
+        return std::distance(fs::directory_iterator(captures), fs::directory_iterator{});
+    };
+    long after10 = -1;
+    const auto deadline = Clock::now() + std::chrono::minutes(5);
+    while (countFiles() < 1000 && Clock::now() < deadline) {
+        if (after10 < 0 && countFiles() >= 10) {
+            after10 = StatusField(program.pid, "VmRSS:");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const long files = countFiles();
+    const long after1000 = StatusField(program.pid, "VmRSS:");
+    const long peak = StatusField(program.pid, "VmHWM:");
+    display->Stop(program.pid);
+
+    const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+    std::printf("Program against a bare Qt window program, private 1920x1080 Xvfb\n");
+    std::printf("start to window shown (median of 5): ours %.1f ms, bare %.1f ms, ratio %.2fx "
+                "(goal <= 2)\n",
+                ours[2], bare[2], ours[2] / bare[2]);
+    std::printf("memory at rest: ours %ld KB, bare %ld KB, difference %ld KB (goal <= 20480)\n",
+                restOurs, restBare, restOurs - restBare);
+    std::printf("peak memory while capturing 1920x1080: %ld KB\n", peak);
+    std::printf("timed captures: %ld files; memory after 10: %ld KB, after %ld: %ld KB, growth "
+                "%ld KB\n",
+                files, after10, files, after1000, after1000 - after10);
+    std::printf("quiet 5 s: ours %.2f s CPU, %ld wake-ups; bare %.2f s CPU, %ld wake-ups\n",
+                cpu / tick, wakes, cpuBare / tick, wakesBare);
+    fs::remove_all(root);
+    return 0;
+}
