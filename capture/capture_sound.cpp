@@ -9,6 +9,9 @@ struct CaptureSound::Context {
     ca_context* handle = nullptr;
     ~Context() {
         if (handle != nullptr) {
+            // Stop what still plays before the player goes: its thread must
+            // not outlive the context.
+            ca_context_cancel(handle, 0);
             ca_context_destroy(handle);
         }
     }

@@ -124,15 +124,21 @@ class CaptureSoundTest : public ::testing::Test {
     }
     void TearDown() override { ::unsetenv("ALSA_CONFIG_PATH"); }
 
+    // True once sound reached the output; returns when it has stopped, so
+    // the player ends before the test does.
     bool SomethingPlayed() {
-        for (int i = 0; i < 200; ++i) {
+        std::uintmax_t last = 0;
+        int still = 0;
+        bool played = false;
+        for (int i = 0; i < 500 && still < 40; ++i) {
             std::error_code error;
-            if (fs::exists(output_) && fs::file_size(output_, error) > 1000) {
-                return true;
-            }
+            const std::uintmax_t size = fs::exists(output_) ? fs::file_size(output_, error) : 0;
+            played = played || size > 1000;
+            still = played && size == last ? still + 1 : 0;
+            last = size;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        return false;
+        return played;
     }
 
     Folder folder_;
