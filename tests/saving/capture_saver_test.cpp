@@ -116,6 +116,12 @@ TEST(CaptureSaver, EmptyPictureMakesNoFileAndIsReported) {
 class CaptureSoundTest : public ::testing::Test {
   protected:
     void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__)
+        // libcanberra's ALSA playback thread can still run when the process
+        // ends and then jumps into an unloaded module, which ASan reports as
+        // a crash of the test; the release build runs these tests.
+        GTEST_SKIP() << "sound playback is not run under AddressSanitizer";
+#endif
         config_ = folder_.path / "asound.conf";
         output_ = folder_.path / "played.raw";
         std::ofstream(config_) << "pcm.!default { type file slave { pcm { type null } } file \""
