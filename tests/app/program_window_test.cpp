@@ -1,3 +1,5 @@
+#include "capture/settings.h"
+#include "persist/config_file.h"
 #include "tests/app/program_under_test.h"
 
 #include <chrono>
@@ -142,6 +144,20 @@ TEST_F(TrayTest, IconMenuQuitsWritingTheConfigurationAndLeavingNoIcon) {
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(fs::exists(program_->folder() / "config.ini"));
     EXPECT_FALSE(TrayIconCentre(*program_).has_value());
+}
+
+TEST_F(TrayTest, StartInTheTrayShowsOnlyTheIcon) {
+    program_->Stop();
+    ProgramUnderTest inTray(*display_);
+    capture::Settings settings;
+    settings.outputDir = inTray.home().string();
+    settings.startInTray = capture::kSet;
+    settings.language = "Portugues";
+    ASSERT_TRUE(persist::SaveConfigFile(inTray.folder() / "config.ini", settings).ok());
+    ASSERT_TRUE(inTray.Start({}, false));
+    EXPECT_TRUE(Eventually([&] { return TrayIconCentre(inTray).has_value(); }));
+    const auto shown = inTray.Query({"xdotool", "search", "--onlyvisible", "--name", "^Tavrel"});
+    EXPECT_TRUE(!shown || shown->empty()) << *shown;
 }
 
 TEST(ProgramWithoutTray, HidingMinimisesTheWindowSoItCanComeBack) {
