@@ -6,10 +6,12 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QTest>
 #include <cmath>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 // Readable colours in failure messages.
 inline void PrintTo(const QColor& colour, std::ostream* out) {
@@ -329,6 +331,39 @@ TEST(ShippedThemes, AreListed) {
     EXPECT_EQ(page.cboTema->count(), 2);
     EXPECT_EQ(page.cboTema->itemText(0), "Default");
     EXPECT_EQ(page.cboTema->itemText(1), "Dark");
+}
+
+} // namespace
+} // namespace tavrel::test
+
+namespace tavrel::test {
+namespace {
+
+TEST_F(ThemeWindow, TheButtonUnderThePointerShowsItsHoverPicture) {
+    // A theme beside the test program, where the window looks for its themes.
+    const fs::path folder = app::ProgramThemeFolder();
+    const std::string name = "HoverTest" + std::to_string(::getpid());
+    WriteTheme(folder, name, {"112233", "FFFFFF", "", "0000FF", "00FF00"});
+    window_->theme().VerificarTema(QString::fromStdString(name), targets_);
+    ASSERT_TRUE(window_->theme().themeLoaded());
+    const app::ThemePictures& pictures = window_->theme().pictures();
+    const auto shows = [](const QLabel* image, const QPixmap& picture) {
+        return image->pixmap().cacheKey() == picture.cacheKey();
+    };
+    const auto pointAt = [&](const QWidget* w, QPoint at) { QCursor::setPos(w->mapToGlobal(at)); };
+
+    pointAt(window_->actionButtons().lblBtn[1], {5, 5});
+    EXPECT_TRUE(WaitFor([&] { return shows(targets_.imgAct[1], pictures.picAct[1]); }));
+    EXPECT_TRUE(shows(targets_.imgAct[0], pictures.picAct[0]));
+    pointAt(window_->pageButtons().lblMain[2], {5, 5});
+    EXPECT_TRUE(WaitFor([&] { return shows(targets_.imgMainBtn[2], pictures.picMainBtn[6]); }));
+    EXPECT_TRUE(shows(targets_.imgAct[1], pictures.picAct[0]));
+    // The window's own background puts every normal picture back.
+    pointAt(window_.get(), {545, 300});
+    EXPECT_TRUE(WaitFor([&] { return shows(targets_.imgMainBtn[2], pictures.picMainBtn[2]); }));
+
+    fs::remove_all(folder / name);
+    fs::remove(folder / (name + ".txt"));
 }
 
 } // namespace
