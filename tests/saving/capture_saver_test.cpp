@@ -128,7 +128,9 @@ class CaptureSoundTest : public ::testing::Test {
                                << output_.string() << "\" format \"raw\" }\n";
         ::setenv("ALSA_CONFIG_PATH", config_.c_str(), 1);
     }
-    void TearDown() override { ::unsetenv("ALSA_CONFIG_PATH"); }
+    void TearDown() override {
+        ::unsetenv("ALSA_CONFIG_PATH");
+    }
 
     // True once sound reached the output; returns when it has stopped, so
     // the player ends before the test does.
