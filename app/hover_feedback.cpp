@@ -37,7 +37,7 @@ void HoverFeedback::addHint(QWidget* control, int languageLine) {
 }
 
 void HoverFeedback::addBackground(QWidget* background) {
-    backgrounds_[background] = true;
+    backgrounds_.insert(background);
     track(background);
 }
 

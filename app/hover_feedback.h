@@ -3,6 +3,7 @@
 #include <QObject>
 #include <functional>
 #include <map>
+#include <set>
 
 class QLabel;
 class QWidget;
@@ -41,7 +42,7 @@ class HoverFeedback : public QObject {
     const persist::LanguageStrings& texts_;
     std::map<QObject*, int> hints_;
     std::map<QObject*, std::function<void()>> pictures_;
-    std::map<QObject*, bool> backgrounds_;
+    std::set<QObject*> backgrounds_;
     std::function<bool()> themeLoaded_ = [] { return false; };
     std::function<void()> resetPics_ = [] {};
 };

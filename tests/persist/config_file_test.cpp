@@ -1,4 +1,5 @@
 #include "persist/config_file.h"
+#include "tests/persist/changed_config_lines.h"
 
 #include "persist/language_strings.h"
 #include "persist/startup_failure.h"
@@ -20,6 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Outcome = ConfigLoadResult::Outcome;
+using test::kChangedLines;
 using ui::test::Printable;
 using ui::test::TestFolder;
 
@@ -46,22 +48,6 @@ const std::vector<std::string> kDefaultLines = {"TVR-V1.7",   "/home/ana/Imagens
                                                 "0",          "5",
                                                 "Default",    "0",
                                                 "0"};
-
-// Every option away from its default, with a Windows-1252 letter (0xE9).
-const std::vector<std::string> kChangedLines = {"TVR-V1.7", "/home/ana/F\xE9rias",
-                                                "F9",       "F8",
-                                                "Numpad 3", "PNG",
-                                                "95",       "Tela #",
-                                                "7",        "1",
-                                                "1280",     "960",
-                                                "1",        "50",
-                                                "False",    "True",
-                                                "Bicubic",  "0",
-                                                "1",        "2",
-                                                "1",        "English",
-                                                "1",        "10",
-                                                "Default",  "1",
-                                                "2"};
 
 struct Read {
     ConfigLoadResult result;

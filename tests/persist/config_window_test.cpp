@@ -1,4 +1,5 @@
 #include "persist/autostart_entry.h"
+#include "tests/persist/changed_config_lines.h"
 #include "tests/persist/window_fixture.h"
 
 #include <csignal>
@@ -18,22 +19,6 @@ std::vector<std::string> DefaultLines(const std::string& destination) {
             "0",        "1024",      "768", "0",   "100", "True", "False",   "Bilinear +",  "1",
             "0",        "0",         "0",   "",    "0",   "5",    "Default", "0",           "0"};
 }
-
-// Every option away from its default, with a Windows-1252 letter (0xE9).
-const std::vector<std::string> kChangedLines = {"TVR-V1.7", "/home/ana/F\xE9rias",
-                                                "F9",       "F8",
-                                                "Numpad 3", "PNG",
-                                                "95",       "Tela #",
-                                                "7",        "1",
-                                                "1280",     "960",
-                                                "1",        "50",
-                                                "False",    "True",
-                                                "Bicubic",  "0",
-                                                "1",        "2",
-                                                "1",        "English",
-                                                "1",        "10",
-                                                "Default",  "1",
-                                                "2"};
 
 class ConfigWindow : public ProgramWindow {
   protected:
