@@ -91,7 +91,9 @@ fs::path ProgramFolder(const fs::path& root) {
     const fs::path build = TAVREL_BUILD_DIR;
     const fs::path folder = root / "program";
     fs::create_directories(folder / "home");
-    fs::copy_file(build / "tavrel-screenshot", folder / "tavrel-screenshot");
+    for (const char* file : {"tavrel-screenshot", "tavrel-imaging.so"}) {
+        fs::copy_file(build / file, folder / file);
+    }
     for (const char* dir : {"language", "theme"}) {
         fs::copy(build / dir, folder / dir, fs::copy_options::recursive);
     }

@@ -23,7 +23,7 @@ ProgramUnderTest::ProgramUnderTest(TestDisplay& display) : display_(display) {
     fs::create_directories(home_);
     const fs::path build = BuildDir();
     fs::copy_file(build / "tavrel-screenshot", folder_ / "tavrel-screenshot");
-    for (const char* file : {"beep.wav", "leiame.html"}) {
+    for (const char* file : {"tavrel-imaging.so", "beep.wav", "leiame.html"}) {
         if (fs::exists(build / file)) {
             fs::copy_file(build / file, folder_ / file);
         }

@@ -160,6 +160,58 @@ TEST_F(TrayTest, StartInTheTrayShowsOnlyTheIcon) {
     EXPECT_TRUE(!shown || shown->empty()) << *shown;
 }
 
+// The image library is loaded with the first capture; without it a capture
+// makes no file and says so in the title instead of claiming success.
+struct CaptureButtonCase {
+    bool imagingModulePresent;
+    long files;
+    const char* titleAfter;
+};
+
+void PrintTo(const CaptureButtonCase& c, std::ostream* os) {
+    *os << (c.imagingModulePresent ? "with" : "without") << " the image library";
+}
+
+class CaptureButton : public ::testing::TestWithParam<CaptureButtonCase> {};
+
+TEST_P(CaptureButton, WritesThroughTheImageLibraryLoadedOnDemand) {
+    const auto& c = GetParam();
+    auto display = TestDisplay::Start({.windowManager = true});
+    ASSERT_TRUE(display);
+    ProgramUnderTest program(*display);
+    const fs::path captures = program.home() / "captures";
+    fs::create_directories(captures);
+    capture::Settings settings;
+    settings.outputDir = captures.string();
+    settings.language = "Portugues";
+    ASSERT_TRUE(persist::SaveConfigFile(program.folder() / "config.ini", settings).ok());
+    if (!c.imagingModulePresent) {
+        fs::remove(program.folder() / "tavrel-imaging.so");
+    }
+    ASSERT_TRUE(program.Start());
+
+    program.Click(505, 371); // the standard capture button
+    const auto title = [&] {
+        return program.Query({"xdotool", "getwindowname", program.window()}).value_or("");
+    };
+    const auto files = [&] {
+        return std::distance(fs::directory_iterator(captures), fs::directory_iterator{});
+    };
+    EXPECT_TRUE(Eventually([&] {
+        return files() == c.files && title().find(c.titleAfter) != std::string::npos;
+    })) << title();
+    EXPECT_EQ(files(), c.files);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ProgramWindow, CaptureButton,
+    ::testing::Values(CaptureButtonCase{true, 1, "Pronto"},
+                      CaptureButtonCase{false, 0, "Falha na captura: nenhum arquivo foi gravado"}),
+    [](const ::testing::TestParamInfo<CaptureButtonCase>& tested) {
+        return std::string(tested.param.imagingModulePresent ? "WithImageLibrary"
+                                                             : "WithoutImageLibrary");
+    });
+
 TEST(ProgramWithoutTray, HidingMinimisesTheWindowSoItCanComeBack) {
     auto display = TestDisplay::Start({.windowManager = true});
     ASSERT_TRUE(display);

@@ -1,0 +1,62 @@
+// WriteImageFile for the program: forwards to the module that carries the
+// image library, loaded from the program folder with the first capture.
+#include "capture/image_writer.h"
+#include "capture/imaging_module.h"
+#include "ui/program_info.h"
+
+#include <dlfcn.h>
+
+namespace tavrel::capture {
+
+namespace {
+
+struct LoadedModule {
+    const ImagingModule* module = nullptr;
+    std::string error;
+};
+
+LoadedModule Load() {
+    LoadedModule loaded;
+    const auto folder = ui::ProgramFolder();
+    if (!folder) {
+        loaded.error = "the program folder is unknown, the image library cannot be loaded";
+        return loaded;
+    }
+    // A full path: the module is never searched for in folders another
+    // program or the environment could name. It stays loaded to the end: the
+    // libraries it brings cannot be unloaded safely.
+    const std::string path = *folder + "/" + kImagingModuleFile;
+    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        const char* reason = ::dlerror();
+        loaded.error = "the image library could not be loaded: " +
+                       std::string(reason != nullptr ? reason : path);
+        return loaded;
+    }
+    using Entry = const ImagingModule* (*)();
+    const auto entry = reinterpret_cast<Entry>(::dlsym(handle, kImagingModuleEntry));
+    const ImagingModule* module = entry != nullptr ? entry() : nullptr;
+    const int version =
+        TAVREL_VERSION_MAJOR * 10000 + TAVREL_VERSION_MINOR * 100 + TAVREL_VERSION_REVISION;
+    if (module == nullptr || module->version != version ||
+        module->requestSize != sizeof(EncodeRequest) ||
+        module->pictureSize != sizeof(CapturedPicture) || module->write == nullptr) {
+        loaded.error = path + " belongs to another build of the program";
+        return loaded;
+    }
+    loaded.module = module;
+    return loaded;
+}
+
+} // namespace
+
+std::optional<std::string> WriteImageFile(const CapturedPicture& picture,
+                                          const EncodeRequest& request, const std::string& path) {
+    static const LoadedModule loaded = Load();
+    if (loaded.module == nullptr) {
+        return loaded.error;
+    }
+    return loaded.module->write(picture, request, path);
+}
+
+} // namespace tavrel::capture

@@ -1,0 +1,16 @@
+// The entry point of the module that carries the image library.
+#include "capture/imaging_module.h"
+
+namespace {
+
+const tavrel::capture::ImagingModule kModule = {
+    sizeof(tavrel::capture::EncodeRequest), sizeof(tavrel::capture::CapturedPicture),
+    TAVREL_VERSION_MAJOR * 10000 + TAVREL_VERSION_MINOR * 100 + TAVREL_VERSION_REVISION,
+    &tavrel::capture::WriteImageFile};
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) const tavrel::capture::ImagingModule*
+tavrel_imaging_module() {
+    return &kModule;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "capture/image_writer.h"
+
+#include <cstddef>
+
+namespace tavrel::capture {
+
+// The image library and its encoders bring some ninety shared libraries with
+// them; mapping and relocating those costs more than the rest of the start-up
+// and about 15 MB of memory. The program therefore keeps WriteImageFile in a
+// module beside the executable and loads it with the first capture.
+inline constexpr char kImagingModuleFile[] = "tavrel-imaging.so";
+inline constexpr char kImagingModuleEntry[] = "tavrel_imaging_module";
+
+struct ImagingModule {
+    // A module from another build must not be called with this build's types.
+    std::size_t requestSize;
+    std::size_t pictureSize;
+    int version;
+    decltype(&WriteImageFile) write;
+};
+
+} // namespace tavrel::capture
