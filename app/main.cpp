@@ -2,8 +2,18 @@
 #include "platform/display.h"
 
 #include <QApplication>
+#include <cstdlib>
+#include <malloc.h>
 
 int main(int argc, char** argv) {
+    // The image library encodes on worker threads, and glibc gives each new
+    // thread an arena of its own; in a program that stays resident those
+    // arenas keep the memory of past captures. Captures are one at a time,
+    // so one arena costs no speed. A user's own setting wins.
+    if (std::getenv("MALLOC_ARENA_MAX") == nullptr) {
+        mallopt(M_ARENA_MAX, 1);
+    }
+
     QApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("Tavrel Screenshot"));
     // Hidden in the notification area the program has no window open; only

@@ -5,6 +5,8 @@
 #include "ui/program_info.h"
 #include "ui/widgets/colour_value.h"
 
+#include <QFileInfo>
+#include <QImageReader>
 #include <QLabel>
 #include <QPalette>
 
@@ -22,6 +24,26 @@ constexpr std::int32_t kDesignButtonText = 0x00615038;
 constexpr std::int32_t kDesignStatus = 0x00404040;
 constexpr std::int32_t kDesignCheckBack = 0x0086715B;
 constexpr std::int32_t kDesignWindowBack = 0x00968270;
+
+// Qt's general image loading loads every image format plugin to probe the
+// file, which costs more at start-up than decoding all the pictures. PNG and
+// BMP are built into Qt, so such files are read as what their name says;
+// anything else, or a file whose name does not tell its format, goes the
+// general way.
+QPixmap ReadPicture(const QString& file) {
+    const QByteArray suffix = QFileInfo(file).suffix().toLower().toLatin1();
+    if (suffix == "png" || suffix == "bmp") {
+        QImageReader reader(file, suffix);
+        reader.setAutoDetectImageFormat(false);
+        QImage image = reader.read();
+        if (!image.isNull()) {
+            return QPixmap::fromImage(std::move(image));
+        }
+    }
+    QPixmap picture;
+    picture.load(file);
+    return picture;
+}
 
 void SetTextColour(QLabel* label, std::int32_t value) {
     if (label == nullptr) {
@@ -60,8 +82,8 @@ class SlotFiller : public persist::ThemeReceiver {
         : pictures_(pictures), colours_(colours) {}
 
     bool loadPicture(PictureSlot slot, const std::filesystem::path& file) override {
-        QPixmap picture;
-        if (!picture.load(QString::fromStdString(file.string()))) {
+        QPixmap picture = ReadPicture(QString::fromStdString(file.string()));
+        if (picture.isNull()) {
             return false;
         }
         pictures_[slot] = picture;

@@ -167,15 +167,28 @@ int main() {
     const auto countFiles = [&] {
         return std::distance(fs::directory_iterator(captures), fs::directory_iterator{});
     };
-    long after10 = -1;
+    // Resident memory after so many files: the first captures load the image
+    // library and fill the allocator; what matters is the trend after that.
+    const std::vector<long> marks = {10, 100, 250, 500, 750, 1000};
+    std::vector<long> memoryAt(marks.size(), -1);
+    Clock::time_point at10;
     const auto deadline = Clock::now() + std::chrono::minutes(5);
     while (countFiles() < 1000 && Clock::now() < deadline) {
-        if (after10 < 0 && countFiles() >= 10) {
-            after10 = StatusField(program.pid, "VmRSS:");
+        const long done = countFiles();
+        for (std::size_t i = 0; i < marks.size(); ++i) {
+            if (memoryAt[i] < 0 && done >= marks[i]) {
+                memoryAt[i] = StatusField(program.pid, "VmRSS:");
+                if (i == 0) {
+                    at10 = Clock::now();
+                }
+            }
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     const long files = countFiles();
+    const double perCapture =
+        std::chrono::duration<double, std::milli>(Clock::now() - at10).count() /
+        static_cast<double>(std::max(files - 10, 1L));
     const long after1000 = StatusField(program.pid, "VmRSS:");
     const long peak = StatusField(program.pid, "VmHWM:");
     display->Stop(program.pid);
@@ -188,9 +201,13 @@ int main() {
     std::printf("memory at rest: ours %ld KB, bare %ld KB, difference %ld KB (goal <= 20480)\n",
                 restOurs, restBare, restOurs - restBare);
     std::printf("peak memory while capturing 1920x1080: %ld KB\n", peak);
-    std::printf("timed captures: %ld files; memory after 10: %ld KB, after %ld: %ld KB, growth "
-                "%ld KB\n",
-                files, after10, files, after1000, after1000 - after10);
+    std::printf("timed captures every 10 ms: %ld files, %.1f ms each; resident memory after", files,
+                perCapture);
+    for (std::size_t i = 0; i + 1 < marks.size(); ++i) {
+        std::printf(" %ld: %ld KB,", marks[i], memoryAt[i]);
+    }
+    std::printf(" %ld: %ld KB; growth from 10 to %ld: %ld KB, from 100 to %ld: %ld KB\n", files,
+                after1000, files, after1000 - memoryAt[0], files, after1000 - memoryAt[1]);
     std::printf("quiet 5 s: ours %.2f s CPU, %ld wake-ups; bare %.2f s CPU, %ld wake-ups\n",
                 cpu / tick, wakes, cpuBare / tick, wakesBare);
     fs::remove_all(root);

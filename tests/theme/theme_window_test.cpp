@@ -11,6 +11,7 @@
 #include <cmath>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <unistd.h>
 
 // Readable colours in failure messages.
@@ -40,17 +41,25 @@ void WriteText(const fs::path& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary) << bytes;
 }
 
+// A picture file's name ending and the format written into it.
+struct PictureFormat {
+    std::string extension = ".png";
+    const char* format = "PNG";
+};
+
 // Writes a theme whose picture n is a plain picture of LineColour(n);
 // brokenLine names a missing file instead.
 void WriteTheme(const fs::path& folder, const std::string& name,
-                const std::vector<std::string>& colours, int brokenLine = 0) {
+                const std::vector<std::string>& colours, int brokenLine = 0,
+                const std::map<int, PictureFormat>& formats = {}) {
     std::string text;
     for (int line = 1; line <= 18; ++line) {
-        const std::string file = name + "/p" + std::to_string(line) + ".png";
+        const auto format = formats.contains(line) ? formats.at(line) : PictureFormat{};
+        const std::string file = name + "/p" + std::to_string(line) + format.extension;
         QImage picture(line == 1 ? QSize(550, 405) : QSize(120, 100), QImage::Format_RGB32);
         picture.fill(LineColour(line));
         fs::create_directories(folder / name);
-        ASSERT_TRUE(picture.save(QString::fromStdString((folder / file).string())));
+        ASSERT_TRUE(picture.save(QString::fromStdString((folder / file).string()), format.format));
         text += (line == brokenLine ? "missing.png" : file) + "\r\n";
     }
     for (const std::string& colour : colours) {
@@ -162,6 +171,34 @@ TEST_F(ThemeWindow, AppliesEveryPictureAndColour) {
     // The two start-up captions keep their design colour.
     EXPECT_EQ(TextColour(window_->pages().program->startInTray.caption), captionBefore);
     EXPECT_EQ(TextColour(window_->pages().program->startWithSession.caption), captionBefore);
+}
+
+// Theme pictures of other formats load too, and so does a file whose name
+// does not tell its format.
+TEST_F(ThemeWindow, PicturesOfAnyReadableFormatLoad) {
+    WriteTheme(folder_.path(), "Formats", {"000000", "000000", "000000", "000000", "000000"}, 0,
+               {{1, {".bmp", "BMP"}},
+                {3, {".jpg", "JPEG"}},
+                {5, {".bmp", "PNG"}},
+                {7, {".png", "BMP"}},
+                {9, {".ppm", "PPM"}}});
+    WindowTheme theme(folder_.path());
+
+    theme.VerificarTema("Formats", targets_);
+
+    ASSERT_TRUE(theme.themeLoaded());
+    EXPECT_EQ(Shown(QPoint(545, 300)), LineColour(1));
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const QColor expected = LineColour(3 + 2 * static_cast<int>(i));
+        const QColor shown = Shown(targets_.imgMainBtn[i]);
+        // JPEG keeps a plain colour within a step or two.
+        EXPECT_LE(std::abs(shown.red() - expected.red()) +
+                      std::abs(shown.green() - expected.green()) +
+                      std::abs(shown.blue() - expected.blue()),
+                  i == 0 ? 8 : 0)
+            << shown.name().toStdString() << " " << expected.name().toStdString();
+    }
 }
 
 TEST_F(ThemeWindow, BrokenThemeLoadsDefaultIntoTheSlotsOnly) {
