@@ -1,3 +1,4 @@
+#include "app/font_warm_up.h"
 #include "app/frm_main.h"
 #include "platform/display.h"
 
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
         mallopt(M_ARENA_MAX, 1);
     }
 
+    const tavrel::app::FontWarmUp fonts;
     QApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("Tavrel Screenshot"));
     // Hidden in the notification area the program has no window open; only

@@ -2,11 +2,11 @@
 
 #include "app/frm_main.h"
 #include "app/page_buttons.h"
+#include "app/picture_file.h"
+#include "app/theme_prefetch.h"
 #include "ui/program_info.h"
 #include "ui/widgets/colour_value.h"
 
-#include <QFileInfo>
-#include <QImageReader>
 #include <QLabel>
 #include <QPalette>
 
@@ -24,26 +24,6 @@ constexpr std::int32_t kDesignButtonText = 0x00615038;
 constexpr std::int32_t kDesignStatus = 0x00404040;
 constexpr std::int32_t kDesignCheckBack = 0x0086715B;
 constexpr std::int32_t kDesignWindowBack = 0x00968270;
-
-// Qt's general image loading loads every image format plugin to probe the
-// file, which costs more at start-up than decoding all the pictures. PNG and
-// BMP are built into Qt, so such files are read as what their name says;
-// anything else, or a file whose name does not tell its format, goes the
-// general way.
-QPixmap ReadPicture(const QString& file) {
-    const QByteArray suffix = QFileInfo(file).suffix().toLower().toLatin1();
-    if (suffix == "png" || suffix == "bmp") {
-        QImageReader reader(file, suffix);
-        reader.setAutoDetectImageFormat(false);
-        QImage image = reader.read();
-        if (!image.isNull()) {
-            return QPixmap::fromImage(std::move(image));
-        }
-    }
-    QPixmap picture;
-    picture.load(file);
-    return picture;
-}
 
 void SetTextColour(QLabel* label, std::int32_t value) {
     if (label == nullptr) {
@@ -78,15 +58,19 @@ void SetTextColours(const std::array<QLabel*, N>& labels, std::int32_t value) {
 // Receives the lines of a theme file into the window's slots and colours.
 class SlotFiller : public persist::ThemeReceiver {
   public:
-    SlotFiller(ThemePictures& pictures, ThemeColours& colours)
-        : pictures_(pictures), colours_(colours) {}
+    SlotFiller(ThemePictures& pictures, ThemeColours& colours, ThemePrefetch* prefetch,
+               std::string name)
+        : pictures_(pictures), colours_(colours), prefetch_(prefetch), name_(std::move(name)) {}
 
     bool loadPicture(PictureSlot slot, const std::filesystem::path& file) override {
-        QPixmap picture = ReadPicture(QString::fromStdString(file.string()));
-        if (picture.isNull()) {
+        QImage image = prefetch_ != nullptr ? prefetch_->take(name_, file) : QImage();
+        if (image.isNull()) {
+            image = ReadPictureFile(QString::fromStdString(file.string()));
+        }
+        if (image.isNull()) {
             return false;
         }
-        pictures_[slot] = picture;
+        pictures_[slot] = QPixmap::fromImage(std::move(image));
         return true;
     }
     void setColour(ThemeColour colour, std::int32_t value) override { colours_[colour] = value; }
@@ -94,6 +78,8 @@ class SlotFiller : public persist::ThemeReceiver {
   private:
     ThemePictures& pictures_;
     ThemeColours& colours_;
+    ThemePrefetch* prefetch_;
+    std::string name_;
 };
 
 } // namespace
@@ -230,16 +216,17 @@ void ApplyDesignColours(const ThemeTargets& targets) {
 
 WindowTheme::WindowTheme(std::filesystem::path themeFolder) : folder_(std::move(themeFolder)) {}
 
-bool WindowTheme::CarregarTema(const QString& name) {
-    SlotFiller filler(pictures_, colours_);
+bool WindowTheme::CarregarTema(const QString& name, ThemePrefetch* prefetch) {
+    SlotFiller filler(pictures_, colours_, prefetch, name.toStdString());
     return persist::LoadThemeFile(folder_, name.toStdString(), filler);
 }
 
-void WindowTheme::VerificarTema(const QString& selected, const ThemeTargets& targets) {
-    if (CarregarTema(selected)) {
+void WindowTheme::VerificarTema(const QString& selected, const ThemeTargets& targets,
+                                ThemePrefetch* prefetch) {
+    if (CarregarTema(selected, prefetch)) {
         Apply(targets);
         themeLoaded_ = true;
-    } else if (CarregarTema(QString::fromUtf8(persist::kDefaultThemeName))) {
+    } else if (CarregarTema(QString::fromUtf8(persist::kDefaultThemeName), prefetch)) {
         // The window keeps its design look; the slots serve the hover pictures.
         themeLoaded_ = true;
     }

@@ -115,10 +115,10 @@ int main() {
     const std::vector<std::string> env = {"HOME=" + (folder / "home").string(),
                                           "XDG_CONFIG_HOME=" + (folder / "home").string()};
 
-    // Start-up: five starts of each, the median.
+    // Start-up: nine starts of each, taken in turns, the median.
     std::vector<double> ours;
     std::vector<double> bare;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 9; ++i) {
         auto a = StartAndWait(*display, (folder / "tavrel-screenshot").string(), env);
         ours.push_back(a.ms);
         display->Stop(a.pid);
@@ -195,9 +195,9 @@ int main() {
 
     const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
     std::printf("Program against a bare Qt window program, private 1920x1080 Xvfb\n");
-    std::printf("start to window shown (median of 5): ours %.1f ms, bare %.1f ms, ratio %.2fx "
+    std::printf("start to window shown (median of 9): ours %.1f ms, bare %.1f ms, ratio %.2fx "
                 "(goal <= 2)\n",
-                ours[2], bare[2], ours[2] / bare[2]);
+                ours[4], bare[4], ours[4] / bare[4]);
     std::printf("memory at rest: ours %ld KB, bare %ld KB, difference %ld KB (goal <= 20480)\n",
                 restOurs, restBare, restOurs - restBare);
     std::printf("peak memory while capturing 1920x1080: %ld KB\n", peak);

@@ -22,6 +22,7 @@ using tavrel::persist::ThemeColour;
 struct Picture {
     std::string file;
     QImage image;
+    const char* format = "PNG";
 };
 
 Picture Draw(const Palette& palette, PictureSlot slot) {
@@ -30,7 +31,9 @@ Picture Draw(const Palette& palette, PictureSlot slot) {
     const auto index = static_cast<std::size_t>(slot.index);
     switch (slot.group) {
     case PictureGroup::Background:
-        return {"background.png", Background(palette)};
+        // The largest picture, read at every start: an uncompressed BMP
+        // reads in a quarter of the time a PNG takes to decode.
+        return {"background.bmp", Background(palette).convertToFormat(QImage::Format_RGB32), "BMP"};
     case PictureGroup::Line:
         return {"line.png", Separator(palette)};
     case PictureGroup::MainBtn: {
@@ -89,7 +92,7 @@ bool WriteTheme(const QString& themeFolder, const Palette& palette) {
         }
         const Picture picture = Draw(palette, line.picture);
         const QString path = pictureFolder + "/" + QString::fromStdString(picture.file);
-        if (!picture.image.save(path, "PNG")) {
+        if (!picture.image.save(path, picture.format)) {
             std::fprintf(stderr, "theme_art: cannot write %s\n", qPrintable(path));
             return false;
         }

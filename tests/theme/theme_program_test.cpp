@@ -67,7 +67,14 @@ class ThemeProgram : public ::testing::Test {
     // Whether the window shows the background picture of a theme where
     // nothing covers it.
     bool ShowsBackgroundOf(const std::string& theme) {
-        const Rgb picture = ReadImageFile(program_->folder() / "theme" / theme / "background.png");
+        // The background is the picture on the theme file's first line.
+        std::ifstream list(program_->folder() / "theme" / (theme + ".txt"));
+        std::string first;
+        std::getline(list, first);
+        if (!first.empty() && first.back() == '\r') {
+            first.pop_back();
+        }
+        const Rgb picture = ReadImageFile(program_->folder() / "theme" / first);
         const auto [left, top] = Origin();
         const Rgb screen = ReadScreen(display_->name());
         for (const auto& [x, y] : kBareBackground) {
