@@ -1,6 +1,7 @@
 #include "app/font_warm_up.h"
 #include "app/frm_main.h"
 #include "platform/display.h"
+#include "ui/program_info.h"
 
 #include <QApplication>
 #include <cstdlib>
@@ -13,6 +14,16 @@ int main(int argc, char** argv) {
     // so one arena costs no speed. A user's own setting wins.
     if (std::getenv("MALLOC_ARENA_MAX") == nullptr) {
         mallopt(M_ARENA_MAX, 1);
+    }
+
+    // The image library loads its optional loader modules (ImageMagick,
+    // poppler, HEIF, JPEG XL, OpenSlide) from below its home folder, which
+    // costs the first capture some 20 ms and their memory for the whole run;
+    // the program only writes, with savers the library has built in. Pointing
+    // its home at the program folder, where no modules are, skips them. Set
+    // here, while no other thread can read the environment.
+    if (const auto folder = tavrel::ui::ProgramFolder()) {
+        ::setenv("VIPSHOME", folder->c_str(), 0);
     }
 
     const tavrel::app::FontWarmUp fonts;

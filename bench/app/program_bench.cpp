@@ -17,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -87,6 +88,16 @@ Started StartAndWait(tavrel::test::TestDisplay& display, const std::string& prog
     return s;
 }
 
+// Finished captures in a folder: the file being written is a hidden
+// temporary one until it gets its name.
+long CountCaptures(const fs::path& folder) {
+    long count = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        count += entry.path().filename().string().front() != '.' ? 1 : 0;
+    }
+    return count;
+}
+
 fs::path ProgramFolder(const fs::path& root) {
     const fs::path build = TAVREL_BUILD_DIR;
     const fs::path folder = root / "program";
@@ -129,6 +140,41 @@ int main() {
     std::sort(ours.begin(), ours.end());
     std::sort(bare.begin(), bare.end());
 
+    // The first capture after start loads the image library; a click on the
+    // capture button until the file is there, then a second click.
+    std::vector<double> captureMs;
+    {
+        tavrel::capture::Settings single;
+        single.outputDir = (root / "single").string();
+        single.resizeStandard = 0;
+        fs::create_directories(single.outputDir);
+        (void)tavrel::persist::SaveConfigFile(folder / "config.ini", single);
+        auto started = StartAndWait(*display, (folder / "tavrel-screenshot").string(), env);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        std::string found;
+        display->Run(
+            {"xdotool", "search", "--pid", std::to_string(started.pid), "--name", "^Tavrel"},
+            &found);
+        const std::string id = found.substr(0, found.find('\n'));
+        for (int i = 1; i <= 2; ++i) {
+            display->Run({"xdotool", "mousemove", "--window", id, "505", "371"});
+            // xdotool lingers about 100 ms after the click: time from its
+            // start, not its end.
+            const auto clicked = Clock::now();
+            const pid_t click = display->Spawn({"xdotool", "click", "1"});
+            const auto until = clicked + std::chrono::seconds(10);
+            while (CountCaptures(single.outputDir) < i && Clock::now() < until) {
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+            }
+            captureMs.push_back(
+                std::chrono::duration<double, std::milli>(Clock::now() - clicked).count());
+            ::waitpid(click, nullptr, 0);
+            display->Forget(click);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        display->Stop(started.pid);
+    }
+
     // A configuration with auto-capture armed every 10 ms into the test folder,
     // no resize, JPG.
     tavrel::capture::Settings settings;
@@ -164,9 +210,7 @@ int main() {
                  &geometry);
     const std::string window = geometry.substr(0, geometry.find('\n'));
     display->Run({"xdotool", "mousemove", "--window", window, "505", "371", "click", "1"});
-    const auto countFiles = [&] {
-        return std::distance(fs::directory_iterator(captures), fs::directory_iterator{});
-    };
+    const auto countFiles = [&] { return CountCaptures(captures); };
     // Resident memory after so many files: the first captures load the image
     // library and fill the allocator; what matters is the trend after that.
     const std::vector<long> marks = {10, 100, 250, 500, 750, 1000};
@@ -198,6 +242,9 @@ int main() {
     std::printf("start to window shown (median of 9): ours %.1f ms, bare %.1f ms, ratio %.2fx "
                 "(goal <= 2)\n",
                 ours[4], bare[4], ours[4] / bare[4]);
+    std::printf("click to file, 1920x1080 JPG: first capture after start (loads the image library) "
+                "%.1f ms, second %.1f ms\n",
+                captureMs[0], captureMs[1]);
     std::printf("memory at rest: ours %ld KB, bare %ld KB, difference %ld KB (goal <= 20480)\n",
                 restOurs, restBare, restOurs - restBare);
     std::printf("peak memory while capturing 1920x1080: %ld KB\n", peak);

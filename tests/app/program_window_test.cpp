@@ -2,7 +2,9 @@
 #include "persist/config_file.h"
 #include "tests/app/program_under_test.h"
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <regex>
 #include <thread>
@@ -164,12 +166,14 @@ TEST_F(TrayTest, StartInTheTrayShowsOnlyTheIcon) {
 // makes no file and says so in the title instead of claiming success.
 struct CaptureButtonCase {
     bool imagingModulePresent;
+    const char* format;
     long files;
     const char* titleAfter;
+    std::vector<std::string> signatures = {}; // one of them starts the file
 };
 
 void PrintTo(const CaptureButtonCase& c, std::ostream* os) {
-    *os << (c.imagingModulePresent ? "with" : "without") << " the image library";
+    *os << c.format << (c.imagingModulePresent ? " with" : " without") << " the image library";
 }
 
 class CaptureButton : public ::testing::TestWithParam<CaptureButtonCase> {};
@@ -184,6 +188,7 @@ TEST_P(CaptureButton, WritesThroughTheImageLibraryLoadedOnDemand) {
     capture::Settings settings;
     settings.outputDir = captures.string();
     settings.language = "Portugues";
+    settings.format = c.format;
     ASSERT_TRUE(persist::SaveConfigFile(program.folder() / "config.ini", settings).ok());
     if (!c.imagingModulePresent) {
         fs::remove(program.folder() / "tavrel-imaging.so");
@@ -194,22 +199,43 @@ TEST_P(CaptureButton, WritesThroughTheImageLibraryLoadedOnDemand) {
     const auto title = [&] {
         return program.Query({"xdotool", "getwindowname", program.window()}).value_or("");
     };
+    // The file being written is a hidden temporary one until it gets its name.
     const auto files = [&] {
-        return std::distance(fs::directory_iterator(captures), fs::directory_iterator{});
+        return std::count_if(fs::directory_iterator(captures), fs::directory_iterator{},
+                             [](const fs::directory_entry& entry) {
+                                 return entry.path().filename().string().front() != '.';
+                             });
     };
     EXPECT_TRUE(Eventually([&] {
         return files() == c.files && title().find(c.titleAfter) != std::string::npos;
     })) << title();
     EXPECT_EQ(files(), c.files);
+    if (c.files == 1) {
+        const fs::path file = fs::directory_iterator(captures)->path();
+        std::string format = c.format;
+        std::transform(format.begin(), format.end(), format.begin(), ::tolower);
+        EXPECT_EQ(file.filename(), "Screenshot0." + format);
+        std::ifstream in(file, std::ios::binary);
+        std::string head(8, '\0');
+        in.read(head.data(), 8);
+        EXPECT_TRUE(std::any_of(c.signatures.begin(), c.signatures.end(),
+                                [&](const std::string& s) { return head.rfind(s, 0) == 0; }))
+            << file;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     ProgramWindow, CaptureButton,
-    ::testing::Values(CaptureButtonCase{true, 1, "Pronto"},
-                      CaptureButtonCase{false, 0, "Falha na captura: nenhum arquivo foi gravado"}),
+    ::testing::Values(CaptureButtonCase{true, "JPG", 1, "Pronto", {"\xFF\xD8\xFF"}},
+                      CaptureButtonCase{true, "PNG", 1, "Pronto", {"\x89PNG"}},
+                      CaptureButtonCase{true, "GIF", 1, "Pronto", {"GIF8"}},
+                      CaptureButtonCase{true, "TIF", 1, "Pronto", {"II*", "MM"}},
+                      CaptureButtonCase{true, "BMP", 1, "Pronto", {"BM"}},
+                      CaptureButtonCase{false, "JPG", 0,
+                                        "Falha na captura: nenhum arquivo foi gravado"}),
     [](const ::testing::TestParamInfo<CaptureButtonCase>& tested) {
-        return std::string(tested.param.imagingModulePresent ? "WithImageLibrary"
-                                                             : "WithoutImageLibrary");
+        return std::string(tested.param.format) +
+               (tested.param.imagingModulePresent ? "WithImageLibrary" : "WithoutImageLibrary");
     });
 
 TEST(ProgramWithoutTray, HidingMinimisesTheWindowSoItCanComeBack) {
