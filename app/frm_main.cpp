@@ -43,10 +43,7 @@ std::string SoundFile() {
 } // namespace
 
 frmMain::frmMain(std::unique_ptr<platform::Display> display, QWidget* parent)
-    : QWidget(parent),
-      themePrefetch_(std::make_unique<ThemePrefetch>(
-          ProgramThemeFolder(), ConfiguredThemeName(ConfigPlaces::ForThisProgram()))),
-      display_(std::move(display)), pages_(texts_, captureCounter_, this),
+    : QWidget(parent), display_(std::move(display)), pages_(texts_, captureCounter_, this),
       pageButtons_(new PageButtons(this)), actionButtons_(new ActionButtons(this)),
       status_(*this, texts_), saveContext_(pages_, status_, captureCounter_),
       saver_(saveContext_, SoundFile()),
@@ -190,10 +187,7 @@ void frmMain::ResetPics() {
 }
 
 void frmMain::VerificarTema() {
-    theme_.VerificarTema(pages_.program->cboTema->currentText(), ThemeTargetsOf(*this),
-                         themePrefetch_.get());
-    // Only start-up's load uses it; what it still holds is of no use.
-    themePrefetch_.reset();
+    theme_.VerificarTema(pages_.program->cboTema->currentText(), ThemeTargetsOf(*this));
 }
 
 capture::CapturedPicturePtr frmMain::grabStandard(bool activeWindowOnly) {

@@ -7,7 +7,6 @@
 #include "app/pages/hotkey_lists.h"
 #include "app/pages/option_pages.h"
 #include "app/status_line.h"
-#include "app/theme_prefetch.h"
 #include "app/tray_icon.h"
 #include "app/window_save_context.h"
 #include "app/window_theme.h"
@@ -89,8 +88,6 @@ class frmMain : public QWidget {
     void choosePage(int index);
     capture::CapturedPicturePtr grabStandard(bool activeWindowOnly);
 
-    // First: it decodes the theme's pictures while the rest is built.
-    std::unique_ptr<ThemePrefetch> themePrefetch_;
     persist::LanguageStrings texts_;
     std::int16_t captureCounter_ = 0;
     std::unique_ptr<platform::Display> display_;

@@ -1,4 +1,3 @@
-#include "app/font_warm_up.h"
 #include "app/frm_main.h"
 #include "platform/display.h"
 #include "ui/program_info.h"
@@ -26,7 +25,6 @@ int main(int argc, char** argv) {
         ::setenv("VIPSHOME", folder->c_str(), 0);
     }
 
-    const tavrel::app::FontWarmUp fonts;
     QApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("Tavrel Screenshot"));
     // Hidden in the notification area the program has no window open; only

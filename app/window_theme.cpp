@@ -3,7 +3,6 @@
 #include "app/frm_main.h"
 #include "app/page_buttons.h"
 #include "app/picture_file.h"
-#include "app/theme_prefetch.h"
 #include "ui/program_info.h"
 #include "ui/widgets/colour_value.h"
 
@@ -58,15 +57,11 @@ void SetTextColours(const std::array<QLabel*, N>& labels, std::int32_t value) {
 // Receives the lines of a theme file into the window's slots and colours.
 class SlotFiller : public persist::ThemeReceiver {
   public:
-    SlotFiller(ThemePictures& pictures, ThemeColours& colours, ThemePrefetch* prefetch,
-               std::string name)
-        : pictures_(pictures), colours_(colours), prefetch_(prefetch), name_(std::move(name)) {}
+    SlotFiller(ThemePictures& pictures, ThemeColours& colours)
+        : pictures_(pictures), colours_(colours) {}
 
     bool loadPicture(PictureSlot slot, const std::filesystem::path& file) override {
-        QImage image = prefetch_ != nullptr ? prefetch_->take(name_, file) : QImage();
-        if (image.isNull()) {
-            image = ReadPictureFile(QString::fromStdString(file.string()));
-        }
+        QImage image = ReadPictureFile(QString::fromStdString(file.string()));
         if (image.isNull()) {
             return false;
         }
@@ -78,8 +73,6 @@ class SlotFiller : public persist::ThemeReceiver {
   private:
     ThemePictures& pictures_;
     ThemeColours& colours_;
-    ThemePrefetch* prefetch_;
-    std::string name_;
 };
 
 } // namespace
@@ -216,17 +209,16 @@ void ApplyDesignColours(const ThemeTargets& targets) {
 
 WindowTheme::WindowTheme(std::filesystem::path themeFolder) : folder_(std::move(themeFolder)) {}
 
-bool WindowTheme::CarregarTema(const QString& name, ThemePrefetch* prefetch) {
-    SlotFiller filler(pictures_, colours_, prefetch, name.toStdString());
+bool WindowTheme::CarregarTema(const QString& name) {
+    SlotFiller filler(pictures_, colours_);
     return persist::LoadThemeFile(folder_, name.toStdString(), filler);
 }
 
-void WindowTheme::VerificarTema(const QString& selected, const ThemeTargets& targets,
-                                ThemePrefetch* prefetch) {
-    if (CarregarTema(selected, prefetch)) {
+void WindowTheme::VerificarTema(const QString& selected, const ThemeTargets& targets) {
+    if (CarregarTema(selected)) {
         Apply(targets);
         themeLoaded_ = true;
-    } else if (CarregarTema(QString::fromUtf8(persist::kDefaultThemeName), prefetch)) {
+    } else if (CarregarTema(QString::fromUtf8(persist::kDefaultThemeName))) {
         // The window keeps its design look; the slots serve the hover pictures.
         themeLoaded_ = true;
     }

@@ -15,7 +15,6 @@ class QWidget;
 namespace tavrel::app {
 
 class frmMain;
-class ThemePrefetch;
 
 // The pictures a theme gives the main window, held for the whole run. The
 // hover picture of page button i is picMainBtn(i + 4), that of imgOther(i)
@@ -85,13 +84,11 @@ class WindowTheme {
     const std::filesystem::path& folder() const { return folder_; }
 
     // Loads the named theme into the slots and colours; true when all 23
-    // lines were used. A failure keeps what was stored before it. Pictures
-    // the prefetch has decoded are taken from it.
-    bool CarregarTema(const QString& name, ThemePrefetch* prefetch = nullptr);
+    // lines were used. A failure keeps what was stored before it.
+    bool CarregarTema(const QString& name);
     // Startup: loads the selected theme and applies it to the window; when it
     // fails, loads "Default" into the slots only, for the hover pictures.
-    void VerificarTema(const QString& selected, const ThemeTargets& targets,
-                       ThemePrefetch* prefetch = nullptr);
+    void VerificarTema(const QString& selected, const ThemeTargets& targets);
     // Puts the slots and colours on the window.
     void Apply(const ThemeTargets& targets) const;
 

@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev
   libxcb1-dev libxcb-shm0-dev libxcb-xinput-dev libxcb-xtest0-dev libxcb-xkb-dev
   libxcb-icccm4-dev libxcb-ewmh-dev libxcb-util-dev libxcb-randr0-dev libxcb-shape0-dev
-  libvips-dev libcanberra-dev libfontconfig-dev sound-theme-freedesktop
+  libvips-dev libcanberra-dev sound-theme-freedesktop
   fonts-crosextra-carlito
   # tests
   libgtest-dev libgmock-dev xvfb xauth openbox trayer xdotool x11-utils x11-xserver-utils

@@ -126,10 +126,10 @@ int main() {
     const std::vector<std::string> env = {"HOME=" + (folder / "home").string(),
                                           "XDG_CONFIG_HOME=" + (folder / "home").string()};
 
-    // Start-up: nine starts of each, taken in turns, the median.
+    // Start-up: fifteen starts of each, taken in turns, the median.
     std::vector<double> ours;
     std::vector<double> bare;
-    for (int i = 0; i < 9; ++i) {
+    for (int i = 0; i < 15; ++i) {
         auto a = StartAndWait(*display, (folder / "tavrel-screenshot").string(), env);
         ours.push_back(a.ms);
         display->Stop(a.pid);
@@ -239,9 +239,9 @@ int main() {
 
     const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
     std::printf("Program against a bare Qt window program, private 1920x1080 Xvfb\n");
-    std::printf("start to window shown (median of 9): ours %.1f ms, bare %.1f ms, ratio %.2fx "
+    std::printf("start to window shown (median of 15): ours %.1f ms, bare %.1f ms, ratio %.2fx "
                 "(goal <= 2)\n",
-                ours[4], bare[4], ours[4] / bare[4]);
+                ours[7], bare[7], ours[7] / bare[7]);
     std::printf("click to file, 1920x1080 JPG: first capture after start (loads the image library) "
                 "%.1f ms, second %.1f ms\n",
                 captureMs[0], captureMs[1]);
