@@ -1,8 +1,10 @@
 #include "app/program_icon.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPointer>
 
 namespace tavrel::app {
 namespace {
@@ -38,14 +40,27 @@ QPixmap DrawIcon(int size) {
     return pixmap;
 }
 
+// The drawn icon, kept for the run by the application object, so that the
+// window, the notification area and the about window share one drawing and
+// its pictures go before the toolkit does.
+class IconCache : public QObject {
+  public:
+    explicit IconCache(QObject* application) : QObject(application) {
+        for (int size : {16, 22, 24, 32, 48, 64, 128}) {
+            icon.addPixmap(DrawIcon(size));
+        }
+    }
+    QIcon icon;
+};
+
 } // namespace
 
 QIcon ProgramIcon() {
-    QIcon icon;
-    for (int size : {16, 22, 24, 32, 48, 64, 128}) {
-        icon.addPixmap(DrawIcon(size));
+    static QPointer<IconCache> cache;
+    if (cache == nullptr) {
+        cache = new IconCache(QCoreApplication::instance());
     }
-    return icon;
+    return cache->icon;
 }
 
 } // namespace tavrel::app
