@@ -36,9 +36,7 @@ LoadedModule Load() {
     using Entry = const ImagingModule* (*)();
     const auto entry = reinterpret_cast<Entry>(::dlsym(handle, kImagingModuleEntry));
     const ImagingModule* module = entry != nullptr ? entry() : nullptr;
-    const int version =
-        TAVREL_VERSION_MAJOR * 10000 + TAVREL_VERSION_MINOR * 100 + TAVREL_VERSION_REVISION;
-    if (module == nullptr || module->version != version ||
+    if (module == nullptr || module->version != kImagingModuleVersion ||
         module->requestSize != sizeof(EncodeRequest) ||
         module->pictureSize != sizeof(CapturedPicture) || module->write == nullptr) {
         loaded.error = path + " belongs to another build of the program";

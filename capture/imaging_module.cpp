@@ -5,8 +5,7 @@ namespace {
 
 const tavrel::capture::ImagingModule kModule = {
     sizeof(tavrel::capture::EncodeRequest), sizeof(tavrel::capture::CapturedPicture),
-    TAVREL_VERSION_MAJOR * 10000 + TAVREL_VERSION_MINOR * 100 + TAVREL_VERSION_REVISION,
-    &tavrel::capture::WriteImageFile};
+    tavrel::capture::kImagingModuleVersion, &tavrel::capture::WriteImageFile};
 
 } // namespace
 

@@ -12,6 +12,8 @@ namespace tavrel::capture {
 // module beside the executable and loads it with the first capture.
 inline constexpr char kImagingModuleFile[] = "tavrel-imaging.so";
 inline constexpr char kImagingModuleEntry[] = "tavrel_imaging_module";
+inline constexpr int kImagingModuleVersion =
+    TAVREL_VERSION_MAJOR * 10000 + TAVREL_VERSION_MINOR * 100 + TAVREL_VERSION_REVISION;
 
 struct ImagingModule {
     // A module from another build must not be called with this build's types.

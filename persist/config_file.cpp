@@ -51,15 +51,6 @@ namespace {
 
 constexpr std::string_view kDefaultTheme = "Default";
 
-std::string_view TrimBlanks(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
-
 // A value for a failure message: quoted, and cut short where a line of a
 // damaged file is long enough to flood a message box.
 std::string Quoted(std::string_view value) {
@@ -156,7 +147,7 @@ ConfigLoadResult ReadConfig(ui::AnsiLineReader lines, const ConfigReadContext& c
     if (!header) {
         return Failed(1, "the file is empty");
     }
-    if (TrimBlanks(*header) != kConfigHeader) {
+    if (ui::TrimBlanks(*header) != kConfigHeader) {
         // A file of another version: only the destination is taken over,
         // and the next save replaces the file in this format.
         const std::string refusal = target.apply(LineOf(Field::OutputDir), context.homeDrive);
@@ -170,13 +161,13 @@ ConfigLoadResult ReadConfig(ui::AnsiLineReader lines, const ConfigReadContext& c
         if (!text) {
             return Failed(line.number(), "the file ends before this line");
         }
-        Parsed parsed = ParseValue(line.kind, TrimBlanks(*text), context);
+        Parsed parsed = ParseValue(line.kind, ui::TrimBlanks(*text), context);
         if (!parsed.value) {
             return Failed(line.number(), std::move(parsed.refusal));
         }
         const std::string refusal = target.apply(line, *parsed.value);
         if (!refusal.empty()) {
-            return Failed(line.number(), Quoted(TrimBlanks(*text)) + " " + refusal);
+            return Failed(line.number(), Quoted(ui::TrimBlanks(*text)) + " " + refusal);
         }
     }
     return {ConfigLoadResult::Outcome::Loaded, 0, {}};

@@ -1,6 +1,7 @@
 #include "persist/theme_file.h"
 
 #include "ui/directory_listing.h"
+#include "ui/numbers.h"
 
 #include <algorithm>
 
@@ -13,15 +14,6 @@ constexpr ThemeLine Picture(PictureGroup group, int index) {
 }
 constexpr ThemeLine Colour(ThemeColour colour) {
     return {ThemeLine::Kind::Colour, {PictureGroup::Background, 0}, colour};
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
 }
 
 std::filesystem::path Join(const std::filesystem::path& folder, std::string_view name) {
@@ -83,13 +75,13 @@ std::filesystem::path ThemeFilePath(const std::filesystem::path& themeFolder,
 
 std::filesystem::path ThemePicturePath(const std::filesystem::path& themeFolder,
                                        std::string_view line) {
-    std::string name(TrimBlanks(line));
+    std::string name(ui::TrimBlanks(line));
     std::replace(name.begin(), name.end(), '\\', '/');
     return Join(themeFolder, name);
 }
 
 std::optional<std::int32_t> ParseThemeColour(std::string_view line) {
-    const std::string_view digits = TrimBlanks(line);
+    const std::string_view digits = ui::TrimBlanks(line);
     std::uint32_t value = 0;
     int significant = 0;
     for (const char c : digits) {

@@ -13,16 +13,6 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && IsBlank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 template <typename Int> std::optional<Int> ToInteger(double value) {
     const double rounded = RoundHalfEven(value);
     // Written so that NaN fails as well.
@@ -34,6 +24,16 @@ template <typename Int> std::optional<Int> ToInteger(double value) {
 }
 
 } // namespace
+
+std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && IsBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
 
 std::string CurrentDecimalSeparator() {
     const char* separator = nl_langinfo(RADIXCHAR);

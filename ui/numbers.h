@@ -21,6 +21,9 @@ namespace tavrel::ui {
 // of a double (about 1.8e308) is not a number either; one too small for a
 // double reads as 0.
 
+// The text without the blanks (spaces and tabs) around it.
+std::string_view TrimBlanks(std::string_view text);
+
 // The decimal separator of the LC_NUMERIC locale in force: "." in the C
 // locale, "," in many others. Read after the program has set its locale
 // (QApplication does so at start).

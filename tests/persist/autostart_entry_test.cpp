@@ -1,4 +1,5 @@
 #include "persist/autostart_entry.h"
+#include "tests/support/file_contents.h"
 
 #include "tests/ui/test_folder.h"
 
@@ -14,13 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using ui::test::TestFolder;
-
-std::string Contents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    return contents.str();
-}
 
 // What a desktop environment starts from an entry: the Exec value with the
 // file-level escapes undone, then the one quoted argument unquoted.
@@ -84,7 +78,7 @@ TEST_P(DesktopEntryTest, ValidEntryThatStartsExactlyThatPath) {
     const ui::FileStatus status = SetRunValue(entry, GetParam());
     ASSERT_TRUE(status.ok()) << status.error;
 
-    const std::string text = Contents(entry);
+    const std::string text = test::FileContents(entry);
     EXPECT_EQ(ExecutableOf(text), GetParam()) << text;
     const auto [exitStatus, output] = Validate(entry);
     EXPECT_EQ(exitStatus, 0) << output << text;
@@ -132,9 +126,9 @@ TEST_P(SyncRunValueTest, FollowsTheCheckBox) {
     ASSERT_TRUE(status.ok()) << status.error;
     EXPECT_EQ(RunValueExists(entry), c.after);
     if (c.after && c.ours) {
-        EXPECT_EQ(ExecutableOf(Contents(entry)), self);
+        EXPECT_EQ(ExecutableOf(test::FileContents(entry)), self);
     } else if (c.after) {
-        EXPECT_EQ(Contents(entry), c.before) << "an entry of another path was rewritten";
+        EXPECT_EQ(test::FileContents(entry), c.before) << "an entry of another path was rewritten";
     }
 }
 

@@ -1,5 +1,6 @@
 #include "persist/config_file.h"
 #include "tests/persist/changed_config_lines.h"
+#include "tests/support/file_contents.h"
 
 #include "persist/language_strings.h"
 #include "persist/startup_failure.h"
@@ -58,13 +59,6 @@ Read ReadBytes(std::string bytes, const ConfigReadContext& context = {"/home/ana
     SettingsConfigTarget target;
     ConfigLoadResult result = ReadConfig(ui::AnsiLineReader(std::move(bytes)), context, target);
     return {result, target.settings};
-}
-
-std::string Contents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    return contents.str();
 }
 
 TEST(ConfigFileTest, WritesTheLinesInTheirOrderWithCrLf) {
@@ -221,7 +215,7 @@ TEST(ConfigFileTest, SaveWritesTheFileAndItsMissingFolder) {
     settings.language = "English";
     const ui::FileStatus status = SaveConfigFile(file, settings);
     ASSERT_TRUE(status.ok()) << status.error;
-    EXPECT_EQ(Contents(file), FormatConfig(settings));
+    EXPECT_EQ(test::FileContents(file), FormatConfig(settings));
 }
 
 // A full disk during shutdown must not leave a short file behind: the next
@@ -243,7 +237,7 @@ TEST(ConfigFileTest, FailedSaveKeepsTheFormerFileWhole) {
 
     EXPECT_FALSE(status.ok());
     EXPECT_NE(status.error.find(file.string()), std::string::npos) << status.error;
-    EXPECT_EQ(Contents(file), Join(kChangedLines));
+    EXPECT_EQ(test::FileContents(file), Join(kChangedLines));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1)
         << "a temporary file was left";
 }

@@ -1,24 +1,17 @@
 // The configuration through the real program: a start that cannot read its
 // file ends with a message that is never empty, and leaves the file alone.
 #include "tests/app/program_under_test.h"
+#include "tests/support/file_contents.h"
 
 #include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <thread>
 
 namespace tavrel::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Contents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    return contents.str();
-}
 
 // The visible windows of the program whose title is exactly the text.
 std::string WindowsNamed(ProgramUnderTest& program, const std::string& title) {
@@ -50,7 +43,7 @@ TEST(ConfigProgram, ShortFileEndsTheStartWithANamedMessageAndKeepsTheFile) {
     int status = -1;
     ASSERT_TRUE(program.Exited(&status));
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(Contents(program.folder() / "config.ini"), bytes);
+    EXPECT_EQ(FileContents(program.folder() / "config.ini"), bytes);
 }
 
 } // namespace
