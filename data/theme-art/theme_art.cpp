@@ -4,13 +4,16 @@
 #include "palette.h"
 #include "persist/theme_file.h"
 #include "pictures.h"
+#include "ui/bmp32.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -19,10 +22,11 @@ using tavrel::persist::PictureGroup;
 using tavrel::persist::PictureSlot;
 using tavrel::persist::ThemeColour;
 
+// Every picture is an uncompressed 32-bit BMP: the program reads that form
+// with one copy per row, several times faster at start-up than decoding PNG.
 struct Picture {
     std::string file;
     QImage image;
-    const char* format = "PNG";
 };
 
 Picture Draw(const Palette& palette, PictureSlot slot) {
@@ -31,28 +35,46 @@ Picture Draw(const Palette& palette, PictureSlot slot) {
     const auto index = static_cast<std::size_t>(slot.index);
     switch (slot.group) {
     case PictureGroup::Background:
-        // The largest picture, read at every start: an uncompressed BMP
-        // reads in a quarter of the time a PNG takes to decode.
-        return {"background.bmp", Background(palette).convertToFormat(QImage::Format_RGB32), "BMP"};
+        return {"background.bmp", Background(palette).convertToFormat(QImage::Format_RGB32)};
     case PictureGroup::Line:
-        return {"line.png", Separator(palette)};
+        return {"line.bmp", Separator(palette)};
     case PictureGroup::MainBtn: {
         const bool hover = index >= 4;
-        return {std::string("page-") + kPages[index % 4] + (hover ? "-hover" : "") + ".png",
+        return {std::string("page-") + kPages[index % 4] + (hover ? "-hover" : "") + ".bmp",
                 PageButton(palette, static_cast<int>(index % 4), hover)};
     }
     case PictureGroup::Act:
-        return {index == 0 ? "action.png" : "action-hover.png", ActionButton(palette, index == 1)};
+        return {index == 0 ? "action.bmp" : "action-hover.bmp", ActionButton(palette, index == 1)};
     case PictureGroup::Peq:
-        return {index == 0 ? "small.png" : "small-hover.png", SmallButton(palette, index == 1)};
+        return {index == 0 ? "small.bmp" : "small-hover.bmp", SmallButton(palette, index == 1)};
     case PictureGroup::Other:
         break;
     }
     const bool hover = index >= 2;
     if (index % 2 == 0) {
-        return {hover ? "tray-hover.png" : "tray.png", TrayButton(palette, hover)};
+        return {hover ? "tray-hover.bmp" : "tray.bmp", TrayButton(palette, hover)};
     }
-    return {hover ? "help-hover.png" : "help.png", HelpButton(palette, hover)};
+    return {hover ? "help-hover.bmp" : "help.bmp", HelpButton(palette, hover)};
+}
+
+bool SaveBmp(const QImage& picture, const QString& path) {
+    const bool alpha = picture.hasAlphaChannel();
+    const QImage image =
+        picture.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    std::vector<std::uint32_t> pixels;
+    pixels.reserve(static_cast<std::size_t>(image.width()) *
+                   static_cast<std::size_t>(image.height()));
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
+        pixels.insert(pixels.end(), row, row + image.width());
+    }
+    const std::vector<std::uint8_t> bytes =
+        tavrel::ui::EncodeBmp32(image.width(), image.height(), pixels, alpha);
+    QFile out(path);
+    return !bytes.empty() && out.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           out.write(reinterpret_cast<const char*>(bytes.data()),
+                     static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size()) &&
+           out.flush();
 }
 
 QColor ColourOf(const Palette& palette, ThemeColour colour) {
@@ -92,7 +114,7 @@ bool WriteTheme(const QString& themeFolder, const Palette& palette) {
         }
         const Picture picture = Draw(palette, line.picture);
         const QString path = pictureFolder + "/" + QString::fromStdString(picture.file);
-        if (!picture.image.save(path, picture.format)) {
+        if (!SaveBmp(picture.image, path)) {
             std::fprintf(stderr, "theme_art: cannot write %s\n", qPrintable(path));
             return false;
         }
