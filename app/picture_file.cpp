@@ -5,29 +5,82 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <algorithm>
+#include <array>
 #include <bit>
-#include <cstring>
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+#include <vector>
 
 namespace tavrel::app {
 namespace {
 
-// The 32-bit form the shipped themes use, copied row by row: the toolkit's
-// reader converts every pixel on its own, which for the window's background
-// costs more than a millisecond at each start.
-QImage ReadBmp32(const QString& file) {
+class FileDescriptor {
+  public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+// Reads exactly the bytes the pieces ask for, from offset on.
+bool ReadPieces(int fd, std::vector<iovec>& pieces, off_t offset) {
+    std::size_t first = 0;
+    while (first < pieces.size()) {
+        const int count = static_cast<int>(std::min<std::size_t>(pieces.size() - first, IOV_MAX));
+        std::size_t wanted = 0;
+        for (int i = 0; i < count; ++i) {
+            wanted += pieces[first + static_cast<std::size_t>(i)].iov_len;
+        }
+        const ssize_t got = ::preadv(fd, pieces.data() + first, count, offset);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        // A short read means the file changed under us; the general reader
+        // then has its own go at it.
+        if (got < 0 || static_cast<std::size_t>(got) != wanted) {
+            return false;
+        }
+        offset += got;
+        first += static_cast<std::size_t>(count);
+    }
+    return true;
+}
+
+} // namespace
+
+// Row by row straight into the image: the toolkit's reader converts every
+// pixel on its own, which for the window's background costs more than a
+// millisecond at each start.
+QImage ReadBmp32File(const QString& file) {
     if constexpr (std::endian::native != std::endian::little) {
         return {};
     }
-    // Read rather than mapped: a theme file shortened while it is read must
-    // not end the program with a bus error.
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly)) {
+    const FileDescriptor fd(::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC));
+    struct stat status {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         return {};
     }
-    const QByteArray bytes = in.readAll();
-    const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                             static_cast<std::size_t>(bytes.size()));
-    const auto layout = ui::ParseBmp32(data);
+    std::array<std::uint8_t, ui::kBmp32LongestHeader> head{};
+    const ssize_t headBytes = ::pread(fd.get(), head.data(), head.size(), 0);
+    if (headBytes <= 0) {
+        return {};
+    }
+    const auto layout =
+        ui::ParseBmp32Header(std::span(head.data(), static_cast<std::size_t>(headBytes)),
+                             static_cast<std::uint64_t>(status.st_size));
     if (!layout) {
         return {};
     }
@@ -37,13 +90,17 @@ QImage ReadBmp32(const QString& file) {
         return {};
     }
     const std::size_t rowBytes = static_cast<std::size_t>(layout->width) * 4;
-    for (int y = 0; y < layout->height; ++y) {
-        const int stored = layout->bottomUp ? layout->height - 1 - y : y;
-        const std::uint8_t* row =
-            data.data() + layout->pixelOffset + static_cast<std::size_t>(stored) * rowBytes;
-        std::memcpy(image.scanLine(y), row, rowBytes);
-        if (!layout->alpha) {
-            // An opaque image keeps 0xFF in the unused byte.
+    std::vector<iovec> rows(static_cast<std::size_t>(layout->height));
+    for (int stored = 0; stored < layout->height; ++stored) {
+        const int y = layout->bottomUp ? layout->height - 1 - stored : stored;
+        rows[static_cast<std::size_t>(stored)] = {image.scanLine(y), rowBytes};
+    }
+    if (!ReadPieces(fd.get(), rows, static_cast<off_t>(layout->pixelOffset))) {
+        return {};
+    }
+    if (!layout->alpha) {
+        // An opaque image keeps 0xFF in the unused byte.
+        for (int y = 0; y < layout->height; ++y) {
             auto* pixels = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
             for (int x = 0; x < layout->width; ++x) {
                 pixels[x] |= 0xFF000000U;
@@ -53,12 +110,10 @@ QImage ReadBmp32(const QString& file) {
     return image;
 }
 
-} // namespace
-
 QImage ReadPictureFile(const QString& file) {
     const QByteArray suffix = QFileInfo(file).suffix().toLower().toLatin1();
     if (suffix == "bmp") {
-        if (QImage image = ReadBmp32(file); !image.isNull()) {
+        if (QImage image = ReadBmp32File(file); !image.isNull()) {
             return image;
         }
     }

@@ -13,4 +13,8 @@ namespace tavrel::app {
 // the file cannot be read. Safe on any thread.
 QImage ReadPictureFile(const QString& file);
 
+// An uncompressed 32-bit BMP of the form ui::ParseBmp32 takes; a null image for
+// any other file.
+QImage ReadBmp32File(const QString& file);
+
 } // namespace tavrel::app

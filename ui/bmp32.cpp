@@ -13,6 +13,7 @@ constexpr std::uint32_t kRedMask = 0x00FF0000;
 constexpr std::uint32_t kGreenMask = 0x0000FF00;
 constexpr std::uint32_t kBlueMask = 0x000000FF;
 constexpr std::uint32_t kAlphaMask = 0xFF000000;
+static_assert(kBmp32LongestHeader == kFileHeaderSize + kV5HeaderSize);
 // "sRGB" as the version 4 header spells its colour space.
 constexpr std::uint32_t kSrgbSpace = 0x73524742;
 // 96 dots per inch in pixels per metre.
@@ -41,6 +42,14 @@ void Put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
 } // namespace
 
 std::optional<Bmp32Layout> ParseBmp32(std::span<const std::uint8_t> file) {
+    return ParseBmp32Header(file, file.size());
+}
+
+std::optional<Bmp32Layout> ParseBmp32Header(std::span<const std::uint8_t> file,
+                                            std::uint64_t fileSize) {
+    if (fileSize < file.size()) {
+        return std::nullopt;
+    }
     if (file.size() < kFileHeaderSize + kInfoHeaderSize || file[0] != 'B' || file[1] != 'M') {
         return std::nullopt;
     }
@@ -77,9 +86,9 @@ std::optional<Bmp32Layout> ParseBmp32(std::span<const std::uint8_t> file) {
         return std::nullopt;
     }
 
-    const std::int64_t pixelBytes = std::int64_t{width} * 4 * height;
-    if (static_cast<std::int64_t>(pixelOffset) + pixelBytes >
-        static_cast<std::int64_t>(file.size())) {
+    const std::uint64_t pixelBytes =
+        std::uint64_t{static_cast<std::uint32_t>(width)} * 4 * static_cast<std::uint64_t>(height);
+    if (std::uint64_t{pixelOffset} + pixelBytes > fileSize) {
         return std::nullopt;
     }
     layout.width = width;

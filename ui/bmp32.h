@@ -30,6 +30,13 @@ struct Bmp32Layout {
 // whose header or pixels do not fit in its bytes.
 std::optional<Bmp32Layout> ParseBmp32(std::span<const std::uint8_t> file);
 
+// The same from the start of a file of fileSize bytes, so that the pixels can
+// be read straight to where they belong: head needs at most
+// kBmp32LongestHeader bytes (fewer when the file is shorter).
+std::optional<Bmp32Layout> ParseBmp32Header(std::span<const std::uint8_t> head,
+                                            std::uint64_t fileSize);
+inline constexpr std::size_t kBmp32LongestHeader = 14 + 124;
+
 // A file of the form ParseBmp32 reads: with alpha, a version 4 header with an
 // alpha mask; without, the plain header (and the unused byte written as 0xFF).
 // pixels holds the rows from the top, each width 0xAARRGGBB words. Empty

@@ -72,11 +72,12 @@ TEST(PictureFile, ThirtyTwoBitBitmapsReadAsTheToolkitReadsThem) {
         }
         const QString path = Write(folder, c.name, bytes);
 
-        const QImage ours = ReadPictureFile(path);
+        const QImage ours = ReadBmp32File(path);
         const QImage toolkit = ToolkitRead(path);
 
         ASSERT_FALSE(toolkit.isNull());
         ASSERT_EQ(ours.size(), QSize(7, 5));
+        EXPECT_EQ(ReadPictureFile(path), ours);
         EXPECT_EQ(ours.hasAlphaChannel(), c.alpha);
         EXPECT_EQ(ours.convertToFormat(QImage::Format_ARGB32),
                   toolkit.convertToFormat(QImage::Format_ARGB32));
@@ -107,6 +108,8 @@ TEST(PictureFile, OtherFilesReadTheToolkitWay) {
         ASSERT_FALSE(ours.isNull());
         EXPECT_EQ(ours.convertToFormat(QImage::Format_RGB32), picture);
     }
+    EXPECT_TRUE(ReadBmp32File(rgb24).isNull());
+    EXPECT_TRUE(ReadBmp32File(shortFile).isNull());
     EXPECT_EQ(ReadPictureFile(shortFile).isNull(), ToolkitRead(shortFile).isNull());
     EXPECT_TRUE(
         ReadPictureFile(QString::fromStdString((folder.path() / "none.bmp").string())).isNull());

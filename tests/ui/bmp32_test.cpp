@@ -100,6 +100,16 @@ TEST(Bmp32, OtherFormsAndShortFilesAreNotTaken) {
     EXPECT_FALSE(ParseBmp32({}));
 }
 
+TEST(Bmp32, TheHeaderAloneTellsTheLayoutOfAFileOfKnownSize) {
+    const std::vector<std::uint8_t> file = EncodeBmp32(3, 2, kPixels, true);
+    const std::span<const std::uint8_t> head(file.data(), kBmp32LongestHeader);
+    const auto layout = ParseBmp32Header(head, file.size());
+    ASSERT_TRUE(layout);
+    EXPECT_EQ(layout->pixelOffset, ParseBmp32(file)->pixelOffset);
+    EXPECT_FALSE(ParseBmp32Header(head, file.size() - 1)) << "pixels past the end";
+    EXPECT_FALSE(ParseBmp32Header(head, head.size() - 1)) << "a head longer than the file";
+}
+
 TEST(Bmp32, SizesThatDoNotMatchThePixelsWriteNothing) {
     EXPECT_TRUE(EncodeBmp32(2, 2, kPixels, true).empty());
     EXPECT_TRUE(EncodeBmp32(0, 0, {}, true).empty());
