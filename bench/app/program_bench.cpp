@@ -126,16 +126,25 @@ int main() {
     const std::vector<std::string> env = {"HOME=" + (folder / "home").string(),
                                           "XDG_CONFIG_HOME=" + (folder / "home").string()};
 
-    // Start-up: fifteen starts of each, taken in turns, the median.
+    // Start-up: the median of kStarts starts of each, taken in turns, with
+    // the order of each pair swapped every time so that neither always runs
+    // after the other.
+    constexpr int kStarts = 31;
     std::vector<double> ours;
     std::vector<double> bare;
-    for (int i = 0; i < 15; ++i) {
-        auto a = StartAndWait(*display, (folder / "tavrel-screenshot").string(), env);
-        ours.push_back(a.ms);
-        display->Stop(a.pid);
-        auto b = StartAndWait(*display, BARE_QT_WINDOW, env);
-        bare.push_back(b.ms);
-        display->Stop(b.pid);
+    const auto startOnce = [&](const std::string& program, std::vector<double>& times) {
+        const Started started = StartAndWait(*display, program, env);
+        times.push_back(started.ms);
+        display->Stop(started.pid);
+    };
+    for (int i = 0; i < kStarts; ++i) {
+        if (i % 2 == 0) {
+            startOnce((folder / "tavrel-screenshot").string(), ours);
+            startOnce(BARE_QT_WINDOW, bare);
+        } else {
+            startOnce(BARE_QT_WINDOW, bare);
+            startOnce((folder / "tavrel-screenshot").string(), ours);
+        }
     }
     std::sort(ours.begin(), ours.end());
     std::sort(bare.begin(), bare.end());
@@ -239,9 +248,10 @@ int main() {
 
     const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
     std::printf("Program against a bare Qt window program, private 1920x1080 Xvfb\n");
-    std::printf("start to window shown (median of 15): ours %.1f ms, bare %.1f ms, ratio %.2fx "
+    std::printf("start to window shown (median of %d): ours %.1f ms, bare %.1f ms, ratio %.2fx "
                 "(goal <= 2)\n",
-                ours[7], bare[7], ours[7] / bare[7]);
+                kStarts, ours[kStarts / 2], bare[kStarts / 2],
+                ours[kStarts / 2] / bare[kStarts / 2]);
     std::printf("click to file, 1920x1080 JPG: first capture after start (loads the image library) "
                 "%.1f ms, second %.1f ms\n",
                 captureMs[0], captureMs[1]);
