@@ -34,7 +34,13 @@ class X11KeyObserver final : public KeyObserver {
 
   private:
     X11KeyObserver() = default;
-    bool selectEvents();
+    struct Selection {
+        xcb_void_cookie_t input;
+        xcb_void_cookie_t xkb;
+    };
+    // Sends the event selection; selected() tells whether the display took it.
+    Selection selectEvents();
+    bool selected(Selection selection);
     void readKeyboardMapping();
     void readNumLockState();
     // The keysyms of one key, empty for a keycode the mapping lacks.
