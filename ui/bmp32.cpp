@@ -1,5 +1,7 @@
 #include "ui/bmp32.h"
 
+#include <cstdint>
+
 namespace tavrel::ui {
 namespace {
 
@@ -72,6 +74,8 @@ std::optional<Bmp32Layout> ParseBmp32Header(std::span<const std::uint8_t> file,
 
     Bmp32Layout layout;
     const std::uint32_t compression = Get32(file, 30);
+    // Bit fields only with a header that holds the masks, no compression only
+    // with the plain header: readers differ on the other combinations.
     if (compression == kBitFields && headerSize >= kV4HeaderSize) {
         if (Get32(file, 54) != kRedMask || Get32(file, 58) != kGreenMask ||
             Get32(file, 62) != kBlueMask) {
@@ -82,7 +86,7 @@ std::optional<Bmp32Layout> ParseBmp32Header(std::span<const std::uint8_t> file,
             return std::nullopt;
         }
         layout.alpha = alphaMask == kAlphaMask;
-    } else if (compression != kNoCompression) {
+    } else if (compression != kNoCompression || headerSize != kInfoHeaderSize) {
         return std::nullopt;
     }
 
@@ -106,8 +110,12 @@ std::vector<std::uint8_t> EncodeBmp32(int width, int height, std::span<const std
     }
     const std::uint32_t headerSize = alpha ? kV4HeaderSize : kInfoHeaderSize;
     const std::uint32_t pixelOffset = kFileHeaderSize + headerSize;
-    const std::uint32_t pixelBytes =
-        static_cast<std::uint32_t>(width) * 4 * static_cast<std::uint32_t>(height);
+    const std::uint64_t allPixelBytes =
+        std::uint64_t{static_cast<std::uint32_t>(width)} * 4 * static_cast<std::uint32_t>(height);
+    if (allPixelBytes > UINT32_MAX - pixelOffset) {
+        return {};
+    }
+    const auto pixelBytes = static_cast<std::uint32_t>(allPixelBytes);
     std::vector<std::uint8_t> out;
     out.reserve(pixelOffset + pixelBytes);
     out.push_back('B');

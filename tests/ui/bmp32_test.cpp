@@ -81,6 +81,7 @@ TEST(Bmp32, OtherFormsAndShortFilesAreNotTaken) {
         {"red and blue swapped", [](auto& f) { SetWord(f, 54, 0x000000FF); }},
         {"another alpha mask", [](auto& f) { SetWord(f, 66, 0x0F000000); }},
         {"an older header", [](auto& f) { SetWord(f, 14, 12); }},
+        {"a version 4 header without bit fields", [](auto& f) { SetWord(f, 30, 0); }},
         {"pixels inside the header", [](auto& f) { SetWord(f, 10, 20); }},
         {"no width", [](auto& f) { SetWord(f, 18, 0); }},
         {"negative width", [](auto& f) { SetWord(f, 18, static_cast<std::uint32_t>(-3)); }},
