@@ -1,6 +1,7 @@
 #include "app/picture_file.h"
 
 #include "ui/bmp32.h"
+#include "ui/file_descriptor.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,22 +19,6 @@
 
 namespace tavrel::app {
 namespace {
-
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 // Reads exactly the bytes the pieces ask for, from offset on.
 bool ReadPieces(int fd, std::vector<iovec>& pieces, off_t offset) {
@@ -68,7 +53,7 @@ QImage ReadBmp32File(const QString& file) {
     if constexpr (std::endian::native != std::endian::little) {
         return {};
     }
-    const FileDescriptor fd(::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC));
+    const ui::FileDescriptor fd(::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC));
     struct stat status {};
     if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         return {};

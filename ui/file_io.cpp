@@ -1,5 +1,7 @@
 #include "ui/file_io.h"
 
+#include "ui/file_descriptor.h"
+
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
@@ -9,31 +11,6 @@
 
 namespace tavrel::ui {
 namespace {
-
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    // Closes now so that the caller sees the error close may report (some
-    // file systems report a failed write only here).
-    bool close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-  private:
-    int fd_;
-};
 
 std::string Failure(std::string_view verb, const std::filesystem::path& path, int error) {
     std::string text(verb);
