@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running, testing and benchmarking
 # need, asking dpkg first so that a machine that has them all pays about a second.
+# Any failure says what failed and how to fix it.
 set -euo pipefail
 
 packages=(
@@ -18,26 +19,46 @@ packages=(
   clang libclang-rt-14-dev
   # benchmarks
   libbenchmark-dev libturbojpeg0-dev scrot maim
+  # the Debian package (cpack) and its checks
+  dpkg-dev lintian appstream
 )
 
+fail() {
+  echo "install-deps: $1" >&2
+  shift
+  for line in "$@"; do echo "  $line" >&2; done
+  exit 1
+}
+
 # One dpkg query for all: a machine that has everything pays well under a second.
-installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null |
-  awk '$NF == "installed" && $(NF-1) == "ok" {print $1}')
+# dpkg-query exits 1 when it has never heard of a package (a fresh machine) and
+# still prints what it knows; only what it prints counts.
+installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)
+installed=$(awk '$NF == "installed" && $(NF-1) == "ok" {print $1}' <<<"$installed")
 missing=()
 for p in "${packages[@]}"; do
-  grep -qx "$p" <<<"$installed" || missing+=("$p")
+  grep -qx -- "$p" <<<"$installed" || missing+=("$p")
 done
 
 sudo_cmd=()
-if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
+if [[ $(id -u) -ne 0 ]]; then
+  if ((${#missing[@]} > 0)) && ! command -v sudo >/dev/null; then
+    fail "these packages are missing and sudo is not installed: ${missing[*]}" \
+      "Install them as root:" \
+      "  apt-get update && apt-get install --no-install-recommends ${missing[*]}"
+  fi
+  sudo_cmd=(sudo)
+fi
 
 # Locales whose time, date and number formats the tests compare against.
 ensure_locales() {
-  local have
-  have=$(locale -a 2>/dev/null | tr 'A-Z' 'a-z')
+  local have l
+  have=$(locale -a 2>/dev/null | tr 'A-Z' 'a-z' || true)
   for l in en_GB de_DE en_US pt_BR; do
     if ! grep -qx "${l,,}.utf8" <<<"$have"; then
-      "${sudo_cmd[@]}" localedef -i "$l" -f UTF-8 "$l.UTF-8" 2>/dev/null || true
+      "${sudo_cmd[@]}" localedef -i "$l" -f UTF-8 "$l.UTF-8" 2>/dev/null ||
+        echo "install-deps: could not make the locale $l.UTF-8 (tests of its formats will fail);" \
+          "as root: localedef -i $l -f UTF-8 $l.UTF-8" >&2
     fi
   done
 }
@@ -49,6 +70,16 @@ fi
 
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+if ! "${sudo_cmd[@]}" apt-get update -qq >"$log" 2>&1; then
+  cat "$log" >&2
+  fail "apt-get update failed (above); check the network and /etc/apt/sources.list*, then run this again."
+fi
+if ! "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >"$log" 2>&1; then
+  tail -n 20 "$log" >&2
+  fail "apt-get could not install some of: ${missing[*]}" \
+    "The lines above say why. Fix that, then run this again, or install them yourself:" \
+    "  apt-get install --no-install-recommends ${missing[*]}"
+fi
 ensure_locales
