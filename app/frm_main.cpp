@@ -6,13 +6,14 @@
 #include "app/page_buttons.h"
 #include "app/program_icon.h"
 #include "capture/grab.h"
+#include "persist/program_placement.h"
 #include "ui/program_info.h"
 #include "ui/twips.h"
 #include "ui/widgets/fonts.h"
 #include "ui/widgets/message_box.h"
 
 #include <QCoreApplication>
-#include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 
 namespace tavrel::app {
@@ -26,14 +27,12 @@ constexpr int kDesignHeightTwips = 6075;
 constexpr int kPageLeft = 2040;
 constexpr int kPageTop = 300;
 
-// The default destination: the user's pictures folder where it exists,
-// otherwise the home folder.
 QString DefaultDestination() {
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    if (!pictures.isEmpty() && QDir(pictures).exists()) {
-        return pictures;
-    }
-    return HomeFolder();
+    const std::filesystem::path folder = persist::DefaultCaptureFolder(
+        QFile::encodeName(pictures).toStdString(), QFile::encodeName(HomeFolder()).toStdString(),
+        persist::IsInstalledCopy(ui::ProgramFolder().value_or(".")));
+    return QFile::decodeName(QByteArray::fromStdString(folder.string()));
 }
 
 std::string SoundFile() {

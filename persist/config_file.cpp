@@ -2,6 +2,7 @@
 
 #include "capture/option_lists.h"
 #include "persist/file_exists.h"
+#include "persist/program_placement.h"
 #include "persist/user_folders.h"
 #include "ui/numbers.h"
 #include "ui/program_info.h"
@@ -251,9 +252,9 @@ std::string SettingsConfigTarget::apply(const ConfigLine& line, const ConfigValu
     return isEntry ? std::string() : "is not an entry of its list";
 }
 
-std::filesystem::path ChooseConfigFile(const std::string& programFolder, bool programFolderWritable,
+std::filesystem::path ChooseConfigFile(const std::string& programFolder, bool inProgramFolder,
                                        const std::filesystem::path& userConfigFolder) {
-    if (programFolderWritable) {
+    if (inProgramFolder) {
         return std::filesystem::path(programFolder) / kConfigFileName;
     }
     return userConfigFolder / "tavrel-screenshot" / kConfigFileName;
@@ -261,7 +262,9 @@ std::filesystem::path ChooseConfigFile(const std::string& programFolder, bool pr
 
 std::filesystem::path ConfigFilePath() {
     const std::string folder = ui::ProgramFolder().value_or(".");
-    return ChooseConfigFile(folder, ::access(folder.c_str(), W_OK) == 0, UserConfigFolder());
+    const bool inProgramFolder =
+        KeepsConfigInProgramFolder(IsInstalledCopy(folder), ::access(folder.c_str(), W_OK) == 0);
+    return ChooseConfigFile(folder, inProgramFolder, UserConfigFolder());
 }
 
 } // namespace tavrel::persist

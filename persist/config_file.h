@@ -149,12 +149,12 @@ class SettingsConfigTarget : public ConfigTarget {
     capture::Settings settings;
 };
 
-// Where the configuration file lives: in the program folder, or, where that
-// folder cannot be written (an installed copy), in the user's configuration
-// folder under "tavrel-screenshot".
-std::filesystem::path ChooseConfigFile(const std::string& programFolder, bool programFolderWritable,
+// Where the configuration file lives: in the program folder, or, for an
+// installed copy or a folder that cannot be written, in the user's
+// configuration folder under "tavrel-screenshot".
+std::filesystem::path ChooseConfigFile(const std::string& programFolder, bool inProgramFolder,
                                        const std::filesystem::path& userConfigFolder);
-// ChooseConfigFile for this process.
+// ChooseConfigFile for this process, by KeepsConfigInProgramFolder.
 std::filesystem::path ConfigFilePath();
 
 } // namespace tavrel::persist
