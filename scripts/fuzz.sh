@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Fuzzes the readers of the program's own files (configuration, language,
-# theme, and the 32-bit bitmaps of themes) with clang's libFuzzer under AddressSanitizer and
+# theme, and the 32-bit bitmaps of themes) and of the commands that later
+# starts send to the running program, with clang's libFuzzer under AddressSanitizer and
 # UndefinedBehaviorSanitizer, each for a bounded time. Fails on any crash,
 # hang, leak or broken round trip.
 #   ./scripts/fuzz.sh            30 seconds a reader
@@ -10,7 +11,8 @@ cd "$(dirname "$0")/.."
 
 seconds=${FUZZ_SECONDS:-30}
 build_dir=build-fuzz
-targets=(config_reader_fuzz language_reader_fuzz theme_reader_fuzz bmp_reader_fuzz)
+targets=(config_reader_fuzz language_reader_fuzz theme_reader_fuzz bmp_reader_fuzz
+  command_reader_fuzz)
 
 ./scripts/install-deps.sh
 cmake -S . -B "$build_dir" -G Ninja \
