@@ -88,7 +88,7 @@ std::string UsageText(std::string_view programName) {
            "already running on this display.\n"
            "\n"
            "Commands go to the program running on this display; where none runs, one\n"
-           "is started hidden in the notification area to carry them out.\n"
+           "is started hidden in the notification area to carry them out (not for --quit).\n"
            "  --capture standard  capture the screen or the active window\n"
            "  --capture region    drag a rectangle on the frozen screen\n"
            "  --capture item      pick a window or control with the target\n"

@@ -132,6 +132,31 @@ void frmMain::VerificarClick(int index) {
     }
 }
 
+void frmMain::RunCommand(triggers::RemoteCommand command) {
+    using triggers::RemoteCommand;
+    switch (command) {
+    case RemoteCommand::CaptureItem:
+        VerificarClick(0);
+        break;
+    case RemoteCommand::CaptureRegion:
+        VerificarClick(1);
+        break;
+    case RemoteCommand::CaptureStandard:
+        VerificarClick(2);
+        break;
+    case RemoteCommand::ToggleAuto:
+        commands_.ToggleAutoCapture();
+        break;
+    case RemoteCommand::Show:
+        // Also out of the notification area, or back from minimised.
+        tray_->RestoreFromTray();
+        break;
+    case RemoteCommand::Quit:
+        close();
+        break;
+    }
+}
+
 void frmMain::saveCapture(capture::CapturedPicturePtr picture, bool resize) {
     saver_.SaveCapture(std::move(picture), resize, pages_.resize->interpolationMode());
 }
@@ -147,7 +172,7 @@ void frmMain::showAfterCancel() {
     activateWindow();
 }
 
-bool frmMain::Load() {
+bool frmMain::Load(bool inTray) {
     if (const auto config = config_.LoadConfig(); !config.ok()) {
         ShowConfigFailure(nullptr, texts_, config_.places().configFile, config);
         return false;
@@ -168,7 +193,7 @@ bool frmMain::Load() {
     tray_->trayIconData.tip = windowTitle();
     startupDone_ = true;
     hook_.InstallHook();
-    if (pages_.program->startInTray.box->value() == capture::kSet) {
+    if (inTray || pages_.program->startInTray.box->value() == capture::kSet) {
         tray_->HideToTray();
     } else {
         show();

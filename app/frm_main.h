@@ -14,6 +14,7 @@
 #include "persist/language_strings.h"
 #include "platform/display.h"
 #include "triggers/capture_commands.h"
+#include "triggers/command_message.h"
 #include "triggers/item_capture.h"
 #include "triggers/mod_hook.h"
 #include "triggers/region_capture.h"
@@ -51,9 +52,13 @@ class frmMain : public QWidget {
     void VerificarTema();
     // The startup steps after the window is built, in their fixed order:
     // configuration, option states, theme, keys, language, tray record,
-    // keyboard hook, and the start in the notification area. A failure shows
-    // its message and returns false: the program then ends.
-    bool Load();
+    // keyboard hook, and the start in the notification area (also when
+    // inTray asks for it, whatever the option says). A failure shows its
+    // message and returns false: the program then ends.
+    bool Load(bool inTray = false);
+    // A command from another start of the program: what its button, key or
+    // menu item does.
+    void RunCommand(triggers::RemoteCommand command);
     // The theme named by the list, then the end of startup (from here a
     // theme choice shows its notice).
     void FinishStartup();

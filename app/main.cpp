@@ -1,12 +1,99 @@
+#include "app/command_line.h"
 #include "app/frm_main.h"
+#include "app/instance_channel.h"
 #include "platform/display.h"
+#include "triggers/command_listener.h"
 #include "ui/program_info.h"
 
 #include <QApplication>
+#include <QTimer>
+#include <cstdio>
 #include <cstdlib>
 #include <malloc.h>
+#include <unistd.h>
+
+namespace {
+
+using tavrel::app::CommandLine;
+using tavrel::triggers::RemoteCommand;
+
+// A program that is starting up may keep a connection waiting until its
+// window is built; under the sanitizers that takes seconds.
+constexpr int kConnectTimeoutMs = 5000;
+constexpr int kAnswerTimeoutMs = 15000;
+
+std::string ProgramName(const char* argv0) {
+    const std::string name = argv0 != nullptr ? argv0 : "";
+    const std::size_t slash = name.rfind('/');
+    const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+    return base.empty() ? "tavrel-screenshot" : base;
+}
+
+const char* Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
+    const std::string name = ProgramName(argc > 0 ? argv[0] : nullptr);
+    const CommandLine line = tavrel::app::ParseCommandLine(
+        std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+    switch (line.action) {
+    case CommandLine::Action::Help:
+        std::fputs(tavrel::app::UsageText(name).c_str(), stdout);
+        return 0;
+    case CommandLine::Action::Version:
+        std::printf("Tavrel Screenshot %s\n",
+                    tavrel::ui::VersionText(tavrel::ui::ProgramVersion()).c_str());
+        return 0;
+    case CommandLine::Action::Invalid:
+        std::fprintf(stderr, "%s: %s\n%s", name.c_str(), line.error.c_str(),
+                     tavrel::app::UsageText(name).c_str());
+        return 2;
+    case CommandLine::Action::Start:
+    case CommandLine::Action::Command:
+        break;
+    }
+
+    // A start without a command brings up the running program's window.
+    const RemoteCommand command = line.command.value_or(RemoteCommand::Show);
+    std::unique_ptr<tavrel::app::ListeningChannel> channel;
+    std::string channelProblem;
+    const auto place = tavrel::app::FindChannelPlace(std::getenv("XDG_RUNTIME_DIR"),
+                                                     std::getenv("TMPDIR"), Environment("DISPLAY"));
+    if (place.place) {
+        auto claim = tavrel::app::ClaimChannel(*place.place, kConnectTimeoutMs);
+        if (claim.connected.valid()) {
+            const auto answer =
+                tavrel::app::SendCommand(claim.connected.get(), command, kAnswerTimeoutMs);
+            if (!answer.ok) {
+                std::fprintf(stderr, "%s: %s\n", name.c_str(), answer.reason.c_str());
+                return 1;
+            }
+            return 0;
+        }
+        channel = std::move(claim.listening);
+        channelProblem = claim.error;
+    } else {
+        channelProblem = place.error;
+    }
+    if (!channel) {
+        if (line.command) {
+            // Without the channel there is no telling whether a program
+            // runs; a second one would double every capture key.
+            std::fprintf(stderr, "%s: cannot reach the running program: %s\n", name.c_str(),
+                         channelProblem.c_str());
+            return 1;
+        }
+        std::fprintf(stderr, "%s: later starts cannot reach this one: %s\n", name.c_str(),
+                     channelProblem.c_str());
+    }
+    if (line.command == RemoteCommand::Quit) {
+        return 0; // none runs
+    }
+
     // The image library encodes on worker threads, and glibc gives each new
     // thread an arena of its own; in a program that stays resident those
     // arenas keep the memory of past captures. Captures are one at a time,
@@ -25,15 +112,27 @@ int main(int argc, char** argv) {
         ::setenv("VIPSHOME", folder->c_str(), 0);
     }
 
-    QApplication application(argc, argv);
+    // The toolkit gets no arguments: every option was this program's own.
+    int toolkitArgc = std::min(argc, 1);
+    QApplication application(toolkitArgc, argv);
     application.setApplicationName(QStringLiteral("Tavrel Screenshot"));
     // Hidden in the notification area the program has no window open; only
     // closing the main window ends it.
     application.setQuitOnLastWindowClosed(false);
 
     tavrel::app::frmMain window(tavrel::platform::ConnectDisplay());
-    if (!window.Load()) {
+    // A command starts the program hidden, as a helper of the desktop.
+    if (!window.Load(line.command.has_value())) {
         return 1;
+    }
+    std::unique_ptr<tavrel::triggers::CommandListener> listener;
+    if (channel) {
+        listener = std::make_unique<tavrel::triggers::CommandListener>(
+            channel->fd(), ::getuid(),
+            [&window](RemoteCommand remote) { window.RunCommand(remote); });
+    }
+    if (line.command) {
+        QTimer::singleShot(0, &window, [&window, command] { window.RunCommand(command); });
     }
     return application.exec();
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tavrel::test {
@@ -12,7 +13,8 @@ namespace tavrel::test {
 // The real program, started on a private display as a user would start it.
 // Each instance gets a program folder of its own (a copy of the program with
 // its files beside it), so that the configuration it writes touches neither
-// the build folder nor other tests; HOME and XDG_CONFIG_HOME point into it.
+// the build folder nor other tests; HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR
+// (where the running program listens for later starts) point into it.
 class ProgramUnderTest {
   public:
     explicit ProgramUnderTest(TestDisplay& display);
@@ -20,7 +22,17 @@ class ProgramUnderTest {
 
     // Starts the program and waits until its main window is mapped (or, with
     // waitForWindow false, only starts it).
-    bool Start(const std::vector<std::string>& extraEnvironment = {}, bool waitForWindow = true);
+    bool Start(const std::vector<std::string>& extraEnvironment = {}, bool waitForWindow = true,
+               const std::vector<std::string>& arguments = {});
+    // Starts the program once more, in the same environment, and waits for
+    // it to end: what a user typing a command does.
+    struct Finished {
+        int status = -1;
+        std::string out;
+        std::string err;
+    };
+    Finished RunAgain(const std::vector<std::string>& arguments,
+                      const std::vector<std::string>& extraEnvironment = {});
     void Stop();
     // True once the program has ended; its exit status in status.
     bool Exited(int* status = nullptr, int waitMs = 5000);
@@ -29,16 +41,26 @@ class ProgramUnderTest {
     const std::string& window() const { return window_; }
     const std::filesystem::path& folder() const { return folder_; }
     const std::filesystem::path& home() const { return home_; }
+    const std::filesystem::path& runtime() const { return runtime_; }
+    pid_t pid() const { return pid_; }
 
     // Output of a command run on the display (xdotool, xwininfo, xprop ...).
     std::optional<std::string> Query(const std::vector<std::string>& argv);
+    // True while the main window is mapped and shown.
+    bool WindowViewable();
+    // Where the program's icon sits in the tray host's panel, in root
+    // coordinates; none while it has no icon there.
+    std::optional<std::pair<int, int>> TrayIconCentre();
     // Clicks at a point of the main window's client area.
     void Click(int x, int y, int button = 1);
 
   private:
+    std::vector<std::string> Environment(const std::vector<std::string>& extra) const;
+
     TestDisplay& display_;
     std::filesystem::path folder_;
     std::filesystem::path home_;
+    std::filesystem::path runtime_;
     pid_t pid_ = -1;
     std::string window_;
 };

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <regex>
 #include <thread>
 
 namespace tavrel::test {
@@ -26,31 +25,6 @@ bool Eventually(const std::function<bool()>& condition, int ms = 5000) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return condition();
-}
-
-bool WindowVisible(ProgramUnderTest& program) {
-    const auto out = program.Query({"xwininfo", "-id", program.window()});
-    return out && out->find("Map State: IsViewable") != std::string::npos;
-}
-
-// Where the program's icon sits in the tray host's panel, in root coordinates.
-std::optional<std::pair<int, int>> TrayIconCentre(ProgramUnderTest& program) {
-    const auto tree = program.Query({"xwininfo", "-root", "-tree"});
-    if (!tree) {
-        return std::nullopt;
-    }
-    const auto panel = tree->find("\"panel\"");
-    if (panel == std::string::npos) {
-        return std::nullopt;
-    }
-    static const std::regex icon(
-        R"re("Tavrel Screenshot": \("tavrel-screenshot"[^)]*\)\s+(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+))re");
-    std::smatch m;
-    const std::string rest = tree->substr(panel);
-    if (!std::regex_search(rest, m, icon)) {
-        return std::nullopt;
-    }
-    return std::pair{std::stoi(m[3]) + std::stoi(m[1]) / 2, std::stoi(m[4]) + std::stoi(m[2]) / 2};
 }
 
 TEST(ProgramWindow, StartsWithItsTitleAndDesignSize) {
@@ -99,11 +73,11 @@ class TrayTest : public ::testing::Test {
     }
     void HideToTray() {
         program_->Click(kHideX, kHideY);
-        ASSERT_TRUE(Eventually([&] { return !WindowVisible(*program_); }));
-        ASSERT_TRUE(Eventually([&] { return TrayIconCentre(*program_).has_value(); }));
+        ASSERT_TRUE(Eventually([&] { return !program_->WindowViewable(); }));
+        ASSERT_TRUE(Eventually([&] { return program_->TrayIconCentre().has_value(); }));
     }
     void OnIcon(const std::vector<std::string>& action) {
-        const auto centre = TrayIconCentre(*program_);
+        const auto centre = program_->TrayIconCentre();
         ASSERT_TRUE(centre);
         std::vector<std::string> argv = {"xdotool", "mousemove", std::to_string(centre->first),
                                          std::to_string(centre->second)};
@@ -119,16 +93,16 @@ TEST_F(TrayTest, HidesIntoTheTrayAndOnlyADoubleClickBringsItBack) {
     HideToTray();
     OnIcon({"click", "1"});
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    EXPECT_FALSE(WindowVisible(*program_));
+    EXPECT_FALSE(program_->WindowViewable());
 
     OnIcon({"click", "--repeat", "2", "--delay", "80", "1"});
-    EXPECT_TRUE(Eventually([&] { return WindowVisible(*program_); }));
-    EXPECT_TRUE(Eventually([&] { return !TrayIconCentre(*program_).has_value(); }));
+    EXPECT_TRUE(Eventually([&] { return program_->WindowViewable(); }));
+    EXPECT_TRUE(Eventually([&] { return !program_->TrayIconCentre().has_value(); }));
 }
 
 TEST_F(TrayTest, IconMenuQuitsWritingTheConfigurationAndLeavingNoIcon) {
     HideToTray();
-    const auto tip = TrayIconCentre(*program_);
+    const auto tip = program_->TrayIconCentre();
     ASSERT_TRUE(tip);
     OnIcon({"mousedown", "3"});
     // The menu is up while the button is still held.
@@ -145,7 +119,7 @@ TEST_F(TrayTest, IconMenuQuitsWritingTheConfigurationAndLeavingNoIcon) {
     ASSERT_TRUE(program_->Exited(&status));
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(fs::exists(program_->folder() / "config.ini"));
-    EXPECT_FALSE(TrayIconCentre(*program_).has_value());
+    EXPECT_FALSE(program_->TrayIconCentre().has_value());
 }
 
 TEST_F(TrayTest, StartInTheTrayShowsOnlyTheIcon) {
@@ -157,7 +131,7 @@ TEST_F(TrayTest, StartInTheTrayShowsOnlyTheIcon) {
     settings.language = "Portugues";
     ASSERT_TRUE(persist::SaveConfigFile(inTray.folder() / "config.ini", settings).ok());
     ASSERT_TRUE(inTray.Start({}, false));
-    EXPECT_TRUE(Eventually([&] { return TrayIconCentre(inTray).has_value(); }));
+    EXPECT_TRUE(Eventually([&] { return inTray.TrayIconCentre().has_value(); }));
     const auto shown = inTray.Query({"xdotool", "search", "--onlyvisible", "--name", "^Tavrel"});
     EXPECT_TRUE(!shown || shown->empty()) << *shown;
 }
