@@ -14,7 +14,7 @@ struct KeyEvent {
     // (read as digits only while Num Lock is on), 0 for every other key.
     std::int32_t keyCode = 0;
     bool released = false;
-    bool altHeld = false;      // either Alt key was down at that moment
+    bool altHeld = false;      // either Alt key, or AltGr, was down at that moment
     bool fromSoftware = false; // the key was sent by a program, not typed
 };
 

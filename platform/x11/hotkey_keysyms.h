@@ -15,6 +15,15 @@ inline constexpr Keysym kKeysymKp1 = 0xffb1; // KP_1 ... KP_9 are consecutive
 inline constexpr Keysym kKeysymNumLock = 0xff7f;
 inline constexpr Keysym kKeysymAltL = 0xffe9;
 inline constexpr Keysym kKeysymAltR = 0xffea;
+// AltGr on keyboards whose right Alt key chooses the third level (German,
+// Portuguese, Spanish...). Such a keyboard has no right Alt at all, and users
+// reach for AltGr as for Alt.
+inline constexpr Keysym kKeysymIsoLevel3Shift = 0xfe03;
+
+// Whether a key, by its first keysym, counts as Alt for the capture keys.
+constexpr bool IsAltKeysym(Keysym keysym) {
+    return keysym == kKeysymAltL || keysym == kKeysymAltR || keysym == kKeysymIsoLevel3Shift;
+}
 
 // The key code of a capture key's keysym; 0 for any other keysym.
 constexpr std::int32_t KeyCodeForKeysym(Keysym keysym) {

@@ -201,6 +201,30 @@ TEST_F(HotkeysInProgram, EachReleaseCapturesOnceAndTheKeyStillReachesTheFocusedA
     EXPECT_EQ(Recorded(kF12Press), Recorded(kF12Release));
 }
 
+TEST_F(HotkeysInProgram, AltGrSwitchesAutoCaptureOnAKeyboardWhoseRightAltIsAltGr) {
+    // A German keyboard, outside and inside: its right Alt key (108 on evdev
+    // keyboards) is AltGr, and it has no other right Alt. German outside too,
+    // since Xephyr presses inside whatever key gives a modifier that the outer
+    // event carries: a US Alt_R outside would arrive as Alt_L.
+    ASSERT_EQ(outer_->Run({"setxkbmap", "-layout", "de"}), 0);
+    ASSERT_EQ(nested_->Run({"setxkbmap", "-layout", "de"}), 0);
+    std::string rightAlt;
+    nested_->Run({"sh", "-c", "xmodmap -pke | awk '$2 == 108 { print $4 }'"}, &rightAlt);
+    ASSERT_EQ(Trimmed(rightAlt), "ISO_Level3_Shift");
+    // As with Alt: armed by AltGr+F12, the key starts and stops the timer;
+    // AltGr+F12 again turns auto-capture off. None of it captures.
+    const std::string altGr = "ISO_Level3_Shift";
+    EXPECT_EQ(CapturesMadeBy(
+                  [&] {
+                      nested_->Type({"keydown", altGr, "key",   "F12", "keyup",   altGr,
+                                     "sleep",   "0.1", "key",   "F12", "sleep",   "0.1",
+                                     "key",     "F12", "sleep", "0.1", "keydown", altGr,
+                                     "key",     "F12", "keyup", altGr});
+                  },
+                  0),
+              0);
+}
+
 TEST_F(HotkeysInProgram, AHeldKeyCapturesOnceWhenReleased) {
     StartRecorder(false);
     const long pressesBefore = Recorded(kF12Press);

@@ -61,8 +61,14 @@ class FakeKeyboard {
         ADD_FAILURE() << "no key gives keysym " << std::hex << keysym;
         return 0;
     }
-    void Press(Keysym keysym) { Send(XCB_KEY_PRESS, keysym); }
-    void Release(Keysym keysym) { Send(XCB_KEY_RELEASE, keysym); }
+    Keysym FirstKeysymOf(xcb_keycode_t key) const {
+        const std::size_t at = static_cast<std::size_t>(key - first_) * perKey_;
+        return at < keysyms_.size() ? keysyms_[at] : 0;
+    }
+    void Press(Keysym keysym) { Send(XCB_KEY_PRESS, KeycodeOf(keysym)); }
+    void Release(Keysym keysym) { Send(XCB_KEY_RELEASE, KeycodeOf(keysym)); }
+    void PressKey(xcb_keycode_t key) { Send(XCB_KEY_PRESS, key); }
+    void ReleaseKey(xcb_keycode_t key) { Send(XCB_KEY_RELEASE, key); }
     void Tap(Keysym keysym) {
         Press(keysym);
         Release(keysym);
@@ -73,9 +79,8 @@ class FakeKeyboard {
     }
 
   private:
-    void Send(std::uint8_t type, Keysym keysym) {
-        xcb_test_fake_input(connection_.get(), type, KeycodeOf(keysym), XCB_CURRENT_TIME, XCB_NONE,
-                            0, 0, 0);
+    void Send(std::uint8_t type, xcb_keycode_t key) {
+        xcb_test_fake_input(connection_.get(), type, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     }
     ConnectionPtr connection_;
     xcb_keycode_t first_ = 0;
@@ -157,6 +162,20 @@ TEST_F(KeyObserverTest, AltCountsWhileEitherAltKeyIsDown) {
     keyboard_->Tap(kF12);
     Expect({Down(0, true), Down(123, true), Up(123, true), Down(0, true), Up(0, true),
             Down(123, true), Up(123, true), Up(0), Up(0), Down(123), Up(123)});
+}
+
+TEST_F(KeyObserverTest, AltGrCountsAsAltOnKeyboardsWhoseRightAltIsAltGr) {
+    // The right Alt key, found on the display's first keyboard layout (US);
+    // a German layout makes the same key AltGr.
+    const xcb_keycode_t rightAlt = keyboard_->KeycodeOf(kKeysymAltR);
+    ASSERT_EQ(display_->Run({"setxkbmap", "-layout", "de"}), 0);
+    keyboard_ = std::make_unique<FakeKeyboard>(display_->name());
+    ASSERT_EQ(keyboard_->FirstKeysymOf(rightAlt), kKeysymIsoLevel3Shift);
+    keyboard_->PressKey(rightAlt);
+    keyboard_->Tap(kF12);
+    keyboard_->ReleaseKey(rightAlt);
+    keyboard_->Tap(kF12);
+    Expect({Down(0, true), Down(123, true), Up(123, true), Up(0), Down(123), Up(123)});
 }
 
 TEST_F(KeyObserverTest, KeypadDigitsCountOnlyWithNumLockOn) {
