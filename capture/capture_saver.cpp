@@ -10,13 +10,9 @@
 #include "ui/time_text.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace tavrel::capture {
 namespace {
@@ -31,37 +27,16 @@ std::string FolderOf(const std::string& path) {
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
-// A fresh, empty file in the destination folder for the image to be written
-// into before it gets its name; empty on failure with the reason in error.
-std::string MakeTemporaryFile(const std::string& folder, std::string& error) {
-    std::string name = folder + "/.tavrel-capture-XXXXXX";
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0) {
-        error = "cannot write in " + folder + ": " + std::strerror(errno);
-        return {};
-    }
-    ::close(fd);
-    return name;
-}
-
-// Gives the written file its final name. A name that carries the running
-// number must not replace an existing file; a fixed name replaces its file.
-int CommitName(const std::string& from, const std::string& to, bool replace) {
-    if (replace) {
-        return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-    }
-    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0 ? 0
-                                                                                            : errno;
-}
-
 std::string Extension(const std::string& path) {
     return path.size() >= 3 ? path.substr(path.size() - 3) : path;
 }
 
 } // namespace
 
-CaptureSaver::CaptureSaver(SaveContext& context, std::string soundFile, Clock clock)
-    : context_(context), soundFile_(std::move(soundFile)), clock_(std::move(clock)) {}
+CaptureSaver::CaptureSaver(SaveContext& context, std::string soundFile, Clock clock,
+                           FileSystemCalls fileSystem)
+    : context_(context), soundFile_(std::move(soundFile)), clock_(std::move(clock)),
+      fileSystem_(std::move(fileSystem)) {}
 
 bool CaptureSaver::SaveCapture(CapturedPicturePtr picture, bool resize, InterpolationMode mode) {
     const Settings settings = context_.settings();
@@ -104,20 +79,28 @@ bool CaptureSaver::SaveCapture(CapturedPicturePtr picture, bool resize, Interpol
     request.target = *target;
     request.jpegQuality = quality.value_or(80);
 
-    std::string error;
-    const std::string temporary = MakeTemporaryFile(FolderOf(name->path), error);
-    if (temporary.empty()) {
-        return finish(false, "capture not saved: " + error);
+    if (!WithinWritableSize(request.target)) {
+        return finish(false, "capture not saved: " + std::to_string(request.target.width) + " x " +
+                                 std::to_string(request.target.height) +
+                                 " pixels is larger than an image can be written (" +
+                                 WritableSizeText() + ")");
     }
-    if (auto failed = WriteImageFile(*picture, request, temporary)) {
-        std::remove(temporary.c_str());
+
+    PendingCapture file(FolderOf(name->path), fileSystem_);
+    if (!file.ok()) {
+        return finish(false, "capture not saved: " + file.error());
+    }
+    if (auto failed = WriteImageFile(*picture, request, file.path())) {
         return finish(false, "capture not saved as " + name->path + ": " + *failed);
     }
     picture.reset();
+    if (const int error = file.Complete(); error != 0) {
+        return finish(false, "capture not saved as " + name->path + ": " + std::strerror(error));
+    }
 
     // Another program may take the chosen name between the choice and the
-    // rename; then the next free number is tried.
-    int result = CommitName(temporary, name->path, !numbered);
+    // naming; then the next free number is tried.
+    int result = file.Name(name->path, !numbered);
     while (result == EEXIST && numbered &&
            name->counter < std::numeric_limits<std::int16_t>::max()) {
         name = ChooseCaptureName(settings, static_cast<std::int16_t>(name->counter + 1), now,
@@ -125,17 +108,12 @@ bool CaptureSaver::SaveCapture(CapturedPicturePtr picture, bool resize, Interpol
         if (!name) {
             break;
         }
-        result = CommitName(temporary, name->path, false);
+        result = file.Name(name->path, false);
     }
     if (result != 0 || !name) {
-        std::remove(temporary.c_str());
         return finish(false, "capture not saved as " + (name ? name->path : settings.outputDir) +
                                  ": " + std::strerror(result != 0 ? result : EEXIST));
     }
-    // Readable like any file the user saves (mkstemp makes it private).
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::chmod(name->path.c_str(), 0666 & ~mask);
 
     if (settings.beep == kSet) {
         sound_.Play(soundFile_);

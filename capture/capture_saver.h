@@ -3,6 +3,7 @@
 #include "capture/capture_sound.h"
 #include "capture/captured_picture.h"
 #include "capture/option_lists.h"
+#include "capture/pending_capture.h"
 
 #include <chrono>
 #include <functional>
@@ -19,10 +20,12 @@ class CaptureSaver {
   public:
     using Clock = std::function<std::chrono::system_clock::time_point()>;
 
-    // soundFile: the capture sound beside the program.
+    // soundFile: the capture sound beside the program. fileSystem: the calls
+    // that bring a written capture to its name (the system's but in tests).
     CaptureSaver(
         SaveContext& context, std::string soundFile,
-        Clock clock = [] { return std::chrono::system_clock::now(); });
+        Clock clock = [] { return std::chrono::system_clock::now(); },
+        FileSystemCalls fileSystem = SystemFileSystemCalls());
 
     // Takes the picture over: it is released when this returns. Returns true
     // when a file was written.
@@ -32,6 +35,7 @@ class CaptureSaver {
     SaveContext& context_;
     std::string soundFile_;
     Clock clock_;
+    FileSystemCalls fileSystem_;
     CaptureSound sound_;
 };
 

@@ -45,4 +45,14 @@ std::optional<Size> TargetSize(Size source, bool resize, const Settings& setting
     return Size{*width, *height};
 }
 
+bool WithinWritableSize(Size size) {
+    return size.width <= kLargestSide && size.height <= kLargestSide &&
+           static_cast<long long>(size.width) * size.height <= kLargestArea;
+}
+
+std::string WritableSizeText() {
+    return "at most " + std::to_string(kLargestSide) + " pixels a side and " +
+           std::to_string(kLargestArea) + " pixels in all";
+}
+
 } // namespace tavrel::capture

@@ -3,6 +3,7 @@
 #include "capture/settings.h"
 
 #include <optional>
+#include <string>
 
 namespace tavrel::capture {
 
@@ -18,5 +19,17 @@ struct Size {
 // to even. None when a box holds no number or the size is not a valid image
 // size.
 std::optional<Size> TargetSize(Size source, bool resize, const Settings& settings);
+
+// The largest image a capture is written at: 32767 pixels a side, as many
+// image tools and Windows bitmaps take, and 128 megapixels in all, where
+// Debian's ImageMagick policy stops. Encoding runs on the window's thread: a
+// 128-megapixel PNG already takes some fifteen seconds, and a mistyped
+// percentage would otherwise ask for gigapixels.
+inline constexpr int kLargestSide = 32767;
+inline constexpr long long kLargestArea = 128LL * 1024 * 1024;
+
+bool WithinWritableSize(Size size);
+// The limits, as a failure status names them.
+std::string WritableSizeText();
 
 } // namespace tavrel::capture

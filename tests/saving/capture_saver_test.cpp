@@ -2,6 +2,7 @@
 #include "capture/capture_sound.h"
 #include "capture/save_context.h"
 #include "persist/language_strings.h"
+#include "tests/saving/saver_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,37 +18,6 @@ namespace tavrel::capture {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Folder {
-    Folder() {
-        std::string pattern = (fs::temp_directory_path() / "tavrel-saver-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~Folder() { fs::remove_all(path); }
-    std::vector<std::string> files() const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(path)) {
-            names.push_back(e.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-    fs::path path;
-};
-
-class RecordingContext : public SaveContext {
-  public:
-    Settings values;
-    std::int16_t counter = 0;
-    std::vector<int> statuses;
-    std::vector<std::string> failures;
-
-    Settings settings() const override { return values; }
-    std::int16_t& captureCounter() override { return counter; }
-    void showStartNumber(std::int16_t) override {}
-    void showStatus(int line) override { statuses.push_back(line); }
-    void showFailure(const std::string& text) override { failures.push_back(text); }
-};
 
 // A 4 × 2 picture on a 256-colour display: each byte an index into the palette.
 CapturedPicturePtr PalettePicture() {
@@ -109,6 +79,56 @@ TEST(CaptureSaver, EmptyPictureMakesNoFileAndIsReported) {
     EXPECT_EQ(context.counter, 5);
     EXPECT_EQ(context.failures.size(), 1u);
     EXPECT_TRUE(folder.files().empty());
+}
+
+// A mistyped size must not hold the window for minutes while gigapixels are
+// encoded: past the limit nothing is written and the status names the size.
+TEST(CaptureSaver, SizeBeyondWhatImagesAreWrittenAtIsRefused) {
+    struct Case {
+        const char* what;
+        int pictureWidth;
+        const char* width; // absolute size, or the percent where height is null
+        const char* height;
+        const char* format;
+        const char* named; // in the failure text; null: the capture is written
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"5000 percent", 700, "5000", nullptr, "PNG", "35000 x 100 pixels"},
+             {"one side too wide", 4, "32768", "10", "TIF", "32768 x 10 pixels"},
+             {"one side too tall", 4, "10", "32768", "PNG", "10 x 32768 pixels"},
+             {"sides within, area not", 4, "32767", "4097", "PNG", "32767 x 4097 pixels"},
+             {"the widest side", 4, "32767", "1", "PNG", nullptr},
+         }) {
+        SCOPED_TRACE(c.what);
+        Folder folder;
+        RecordingContext context;
+        context.values.outputDir = folder.path.string();
+        context.values.format = c.format;
+        context.values.resizeAbsolute = c.height != nullptr;
+        context.values.resizeRelative = c.height == nullptr;
+        if (c.height != nullptr) {
+            context.values.width = c.width;
+            context.values.height = c.height;
+        } else {
+            context.values.percent = c.width;
+        }
+        context.counter = 3;
+        CaptureSaver saver(context, "/nonexistent/beep.wav");
+        const bool written = saver.SaveCapture(TrueColourPicture(c.pictureWidth, 2), true,
+                                               InterpolationMode::HighQualityBilinear);
+        if (c.named == nullptr) {
+            EXPECT_TRUE(written);
+            EXPECT_EQ(folder.files(), (std::vector<std::string>{"Screenshot3.png"}));
+            continue;
+        }
+        EXPECT_FALSE(written);
+        EXPECT_EQ(context.counter, 3);
+        EXPECT_TRUE(folder.files().empty());
+        ASSERT_EQ(context.failures.size(), 1u);
+        EXPECT_NE(context.failures[0].find(c.named), std::string::npos) << context.failures[0];
+        EXPECT_NE(context.failures[0].find("32767 pixels a side"), std::string::npos)
+            << context.failures[0];
+    }
 }
 
 // Sound goes to a file through an ALSA configuration of the test's own, so the

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "ui/file_descriptor.h"
+
+#include <functional>
+#include <string>
+#include <sys/types.h>
+
+namespace tavrel::capture {
+
+// The file-system calls whose outcome decides how a written capture reaches
+// its name. Each returns 0 or the errno value. Network and FUSE folders
+// refuse one or both ways of naming without replacing; tests put in
+// stand-ins that refuse them, to reach the ways such folders need, or that
+// watch what is flushed when.
+struct FileSystemCalls {
+    std::function<int(const std::string& from, const std::string& to)> renameNoReplace;
+    std::function<int(const std::string& from, const std::string& to)> link;
+    std::function<int(int fd)> flush; // fsync
+};
+
+FileSystemCalls SystemFileSystemCalls();
+
+// A capture on its way to disk: a hidden file in the destination folder that
+// the image is written into, and that either gets its name whole or goes
+// away. It is created like any new file of the user (0666 less the umask, or
+// the folder's default ACL), so that the capture is readable as the user's
+// other files are without the process-wide umask being touched.
+class PendingCapture {
+  public:
+    // Creates the file; check ok(), the reason is in error() otherwise.
+    PendingCapture(const std::string& folder, FileSystemCalls calls);
+    // Removes the file unless it got its name.
+    ~PendingCapture();
+    PendingCapture(const PendingCapture&) = delete;
+    PendingCapture& operator=(const PendingCapture&) = delete;
+
+    bool ok() const { return fd_.valid(); }
+    const std::string& error() const { return error_; }
+    // Where the image is written.
+    const std::string& path() const { return path_; }
+
+    // The image has been written: gives the file its mode and flushes it to
+    // disk, so that a power cut after the name is given cannot leave an
+    // empty file under it. 0 or the errno value.
+    int Complete();
+
+    // Gives the file its name: replacing a file there, or else only where the
+    // name is free. 0 once named; EEXIST when the name is taken (the file
+    // stays pending and may be named again); another errno value otherwise.
+    int Name(const std::string& to, bool replace);
+
+  private:
+    int NameByCopy(const std::string& to);
+    bool IsThisFile(const std::string& path) const;
+    void Named(const std::string& to);
+
+    FileSystemCalls calls_;
+    std::string folder_;
+    std::string path_;
+    std::string error_;
+    ui::FileDescriptor fd_;
+    mode_t mode_ = 0; // the mode the file was created with
+    bool named_ = false;
+};
+
+} // namespace tavrel::capture
