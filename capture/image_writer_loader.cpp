@@ -5,6 +5,7 @@
 #include "ui/program_info.h"
 
 #include <dlfcn.h>
+#include <mutex>
 
 namespace tavrel::capture {
 
@@ -50,11 +51,24 @@ LoadedModule Load() {
 
 std::optional<std::string> WriteImageFile(const CapturedPicture& picture,
                                           const EncodeRequest& request, const std::string& path) {
-    static const LoadedModule loaded = Load();
-    if (loaded.module == nullptr) {
-        return loaded.error;
+    // A module that failed to load is tried again with the next capture: it
+    // may be missing only for the moment a package upgrade replaces it, and a
+    // failed load costs little. One that loaded stays.
+    static std::mutex mutex;
+    static const ImagingModule* module = nullptr;
+    const ImagingModule* loaded = nullptr;
+    {
+        const std::lock_guard lock(mutex);
+        if (module == nullptr) {
+            auto attempt = Load();
+            if (attempt.module == nullptr) {
+                return attempt.error;
+            }
+            module = attempt.module;
+        }
+        loaded = module;
     }
-    return loaded.module->write(picture, request, path);
+    return loaded->write(picture, request, path);
 }
 
 } // namespace tavrel::capture
