@@ -222,7 +222,9 @@ ChannelClaim ClaimChannel(const ChannelPlace& place, int connectTimeoutMs) {
     }
     const int connectError = errno;
     if (connectError == EAGAIN || connectError == EINPROGRESS) {
-        return ClaimError("the running program does not answer");
+        ChannelClaim claim = ClaimError("the running program does not answer");
+        claim.unanswered = true;
+        return claim;
     }
     if (connectError != ECONNREFUSED && connectError != ENOENT) {
         return ClaimError(ErrnoText("cannot reach " + place.socket, connectError));

@@ -68,6 +68,9 @@ struct ChannelClaim {
     std::unique_ptr<ListeningChannel> listening;
     ui::FileDescriptor connected;
     std::string error;
+    // A program listens but accepts nothing (stopped, or hung): starting
+    // another would double every capture key once it goes on.
+    bool unanswered = false;
 };
 
 // Connects to the running program, else (no socket, or a socket nobody

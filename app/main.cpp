@@ -74,6 +74,10 @@ int main(int argc, char** argv) {
             }
             return 0;
         }
+        if (claim.unanswered) {
+            std::fprintf(stderr, "%s: %s\n", name.c_str(), claim.error.c_str());
+            return 1;
+        }
         channel = std::move(claim.listening);
         channelProblem = claim.error;
     } else {

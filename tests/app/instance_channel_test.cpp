@@ -182,6 +182,26 @@ TEST_F(Claims, AnythingButASocketAtThePathIsLeftAlone) {
     EXPECT_EQ(kept, "keep me");
 }
 
+TEST_F(Claims, AProgramThatAcceptsNothingIsNotReplaced) {
+    // Listening with no room in its queue, as a stopped program whose queue
+    // has filled.
+    ui::FileDescriptor hung(::socket(AF_UNIX, SOCK_STREAM, 0));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, place_.socket.c_str());
+    ASSERT_EQ(::bind(hung.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(hung.get(), 0), 0);
+    ChannelClaim filler = ClaimChannel(place_, 200);
+    ASSERT_TRUE(filler.connected.valid()) << filler.error;
+
+    ChannelClaim claim = ClaimChannel(place_, 200);
+    EXPECT_FALSE(claim.listening);
+    EXPECT_FALSE(claim.connected.valid());
+    EXPECT_TRUE(claim.unanswered);
+    EXPECT_EQ(claim.error, "the running program does not answer");
+    EXPECT_TRUE(fs::exists(place_.socket));
+}
+
 TEST_F(Claims, OfStartsAtTheSameMomentOnlyOneListens) {
     constexpr int kStarts = 8;
     std::vector<ChannelClaim> claims(kStarts);

@@ -294,6 +294,36 @@ TEST_F(RunningProgram, ASocketLeftByAnEndedProgramIsTakenOver) {
     EXPECT_TRUE(Eventually([&] { return Captures() == 1; }));
 }
 
+TEST_F(RunningProgram, AStartBesideAStoppedProgramEndsInsteadOfMakingASecond) {
+    StartShown();
+    ::kill(program_->pid(), SIGSTOP);
+    // The kernel queues a few connections for it; then there is no room.
+    std::vector<int> queued;
+    for (int i = 0; i < 12; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socket().c_str(), sizeof address.sun_path - 1);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            ::close(fd);
+            break;
+        }
+        queued.push_back(fd);
+    }
+    const auto finished = program_->RunAgain({});
+    EXPECT_EQ(finished.status, 1);
+    EXPECT_EQ(finished.err, "tavrel-screenshot: the running program does not answer\n");
+    const auto mains =
+        program_->Query({"xdotool", "search", "--onlyvisible", "--name", "^Tavrel Screenshot"});
+    EXPECT_EQ(std::count(mains->begin(), mains->end(), '\n'), 1) << *mains;
+    ::kill(program_->pid(), SIGCONT);
+    for (const int fd : queued) {
+        ::close(fd);
+    }
+    Ask({"--capture", "standard"});
+    EXPECT_TRUE(Eventually([&] { return Captures() == 1; }));
+}
+
 TEST_F(RunningProgram, WithoutARuntimeFolderItListensInAPrivateFolderOfItsOwn) {
     WriteConfig();
     const fs::path tmp = program_->folder() / "tmp";
