@@ -13,7 +13,7 @@ std::string LanguageFolder(const std::string& programFolder) {
 }
 
 std::string LanguageFile(const std::string& programFolder, const std::string& name) {
-    return LanguageFolder(programFolder) + "/" + name + std::string(kExtension);
+    return ui::ListedFile(LanguageFolder(programFolder), name, kExtension).string();
 }
 
 std::vector<std::string> ListLanguageNames(const std::string& programFolder) {

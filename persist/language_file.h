@@ -22,7 +22,8 @@ inline constexpr std::string_view kFallbackLanguage = "Portugues";
 // program folder/language
 std::string LanguageFolder(const std::string& programFolder);
 // program folder/language/name.lng, joined as text: a name is never a path
-// of its own.
+// of its own. Where that file is not there but the listing offers name for
+// a file whose extension differs in case ("name.LNG"), that file.
 std::string LanguageFile(const std::string& programFolder, const std::string& name);
 
 // The languages in the language folder, in the order the folder lists its

@@ -137,7 +137,8 @@ bool ReadThemeLines(ui::AnsiLineReader& lines, const std::filesystem::path& them
 
 bool LoadThemeFile(const std::filesystem::path& themeFolder, std::string_view name,
                    ThemeReceiver& receiver) {
-    ui::AnsiFileLines file = ui::ReadAnsiFile(ThemeFilePath(themeFolder, name));
+    // The list offers "Dark" also for "Dark.TXT": open the file it found.
+    ui::AnsiFileLines file = ui::ReadAnsiFile(ui::ListedFile(themeFolder, name, ".txt"));
     return file.ok() && ReadThemeLines(file.lines, themeFolder, receiver);
 }
 

@@ -82,7 +82,9 @@ bool ReadThemeLines(ui::AnsiLineReader& lines, const std::filesystem::path& them
                     ThemeReceiver& receiver);
 
 // Opens the named theme's file in the theme folder and reads it; false when
-// the file cannot be read or ReadThemeLines fails.
+// the file cannot be read or ReadThemeLines fails. The file is the one the
+// theme list offers under that name (ui::ListedFile), "Dark.TXT" for "Dark"
+// where there is no "Dark.txt".
 bool LoadThemeFile(const std::filesystem::path& themeFolder, std::string_view name,
                    ThemeReceiver& receiver);
 

@@ -59,4 +59,24 @@ DirectoryListing ListFiles(const std::filesystem::path& folder, std::string_view
     return listing;
 }
 
+std::filesystem::path ListedFile(const std::filesystem::path& folder, std::string_view name,
+                                 std::string_view extension) {
+    std::string exact(name);
+    exact += extension;
+    // Joined as text: a name that begins with "/" stays inside the folder.
+    std::filesystem::path plain = folder.native() + "/" + exact;
+    struct stat status {};
+    if (::stat(plain.c_str(), &status) == 0) {
+        return plain;
+    }
+    std::string pattern = "*";
+    pattern += extension;
+    for (const std::string& file : ListFiles(folder, pattern).names) {
+        if (file.size() == exact.size() && file.starts_with(name)) {
+            return folder.native() + "/" + file;
+        }
+    }
+    return plain;
+}
+
 } // namespace tavrel::ui

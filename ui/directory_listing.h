@@ -22,4 +22,14 @@ struct DirectoryListing {
 [[nodiscard]] DirectoryListing ListFiles(const std::filesystem::path& folder,
                                          std::string_view pattern);
 
+// The file that a listing of folder by "*" + extension offers as name (the
+// file name without the extension): name + extension where that file is
+// there, otherwise the first file the listing finds whose name is name
+// followed by the extension in other letter case ("X.LNG" for "X" and
+// ".lng"). The listing ignores case and Linux file names do not, so a name
+// taken from the listing must be opened this way. Where no file fits, the
+// plain name + extension, joined as text.
+[[nodiscard]] std::filesystem::path ListedFile(const std::filesystem::path& folder,
+                                               std::string_view name, std::string_view extension);
+
 } // namespace tavrel::ui

@@ -93,6 +93,17 @@ TEST_F(LanguageWindow, ShortFileKeepsTheFormerLanguagesLaterTexts) {
     EXPECT_EQ(window_->languageStrings().line(88), "A88");
 }
 
+TEST_F(LanguageWindow, AFileWhoseExtensionIsInCapitalsOpensAsListed) {
+    Put(File("language/X.LNG"), Numbered("X", 88));
+    List()->clear();
+    window_->languages().ListLanguages();
+    Choose(List(), "X");
+
+    EXPECT_EQ(window_->languages().language(), "X");
+    EXPECT_EQ(Caption(General().lblDestino), "X5");
+    EXPECT_EQ(Title(), "Tavrel Screenshot - X78");
+}
+
 TEST_F(LanguageWindow, LanguageWhoseFileWentAwayChangesNothing) {
     Choose(List(), "A");
     fs::remove(File("language/B.lng"));

@@ -201,6 +201,22 @@ TEST_F(ThemeWindow, PicturesOfAnyReadableFormatLoad) {
     }
 }
 
+TEST_F(ThemeWindow, AThemeFileWhoseExtensionIsInCapitalsLoadsAsListed) {
+    WriteTheme(folder_.path(), "Test", {"112233", "FFFFFF", "", "0000FF", "00FF00"});
+    fs::rename(folder_.path() / "Test.txt", folder_.path() / "Test.TXT");
+    QComboBox* list = window_->pages().program->cboTema;
+    list->clear();
+    window_->pages().program->ListThemes(folder_.path());
+    ASSERT_EQ(list->findText("Test"), 1);
+    WindowTheme theme(folder_.path());
+
+    theme.VerificarTema(list->itemText(1), targets_);
+
+    EXPECT_TRUE(theme.themeLoaded());
+    EXPECT_EQ(Shown(QPoint(545, 300)), LineColour(1));
+    EXPECT_EQ(TextColour(targets_.titles[0]), QColor(Qt::red));
+}
+
 TEST_F(ThemeWindow, BrokenThemeLoadsDefaultIntoTheSlotsOnly) {
     WriteTheme(folder_.path(), "Default", {"000000", "000000", "000000", "000000", "000000"});
     WriteTheme(folder_.path(), "Broken", {"FFFFFF", "FFFFFF", "FFFFFF", "FFFFFF", "FFFFFF"},

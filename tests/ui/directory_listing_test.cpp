@@ -59,5 +59,30 @@ TEST(ListFilesTest, MissingFolderIsAFailureNamingIt) {
     EXPECT_TRUE(listing.names.empty());
 }
 
+TEST(ListedFileTest, OpensTheFileTheListingOffersUnderAName) {
+    const test::TestFolder folder;
+    Touch(folder / "X.LNG");
+    Touch(folder / "Both.lng");
+    Touch(folder / "Both.LNG");
+    Touch(folder / "other.Lng");
+    struct Case {
+        const char* name;
+        const char* file;
+    } const cases[] = {
+        {"X", "X.LNG"},            // listed as "X" although "X.lng" is not there
+        {"Both", "Both.lng"},      // the exact name comes first
+        {"OTHER", "OTHER.lng"},    // the name itself keeps its case: nothing fits
+        {"missing", "missing.lng"} // where nothing fits, the plain name
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ListedFile(folder.path(), c.name, ".lng"), folder / c.file) << c.name;
+    }
+    // Every name the listing offers opens a file that is there.
+    for (const std::string& file : ListFiles(folder.path(), "*.lng").names) {
+        const std::string name = file.substr(0, file.size() - 4);
+        EXPECT_TRUE(fs::exists(ListedFile(folder.path(), name, ".lng"))) << file;
+    }
+}
+
 } // namespace
 } // namespace tavrel::ui
