@@ -45,7 +45,14 @@ bool LoadLanguage(const std::filesystem::path& file, LanguageStrings& texts) {
     if (!contents.ok()) {
         return false;
     }
-    return ReadLanguage(std::move(contents.lines), texts) >= kLanguageLineCount;
+    // Texts start from the built-in ones, not from the language loaded
+    // before: a language shows the same whether chosen at start-up or later,
+    // and a file without the optional failure line does not show another
+    // language's failure text.
+    LanguageStrings loaded;
+    const int count = ReadLanguage(std::move(contents.lines), loaded);
+    texts = std::move(loaded);
+    return count >= kLanguageLineCount;
 }
 
 LanguageChoice ChooseStartupLanguage(const std::string& programFolder,

@@ -36,7 +36,9 @@ std::vector<std::string> ListLanguageNames(const std::string& programFolder);
 // replaced.
 int ReadLanguage(ui::AnsiLineReader lines, LanguageStrings& texts);
 
-// ReadLanguage of a file: true when all 88 lines were read. A file that
+// Reads a file into the texts: true when all 88 lines were read. Texts of
+// lines the file does not have are the built-in ones (empty, as before any
+// language was loaded), whatever language was loaded before. A file that
 // cannot be read changes nothing and gives false.
 bool LoadLanguage(const std::filesystem::path& file, LanguageStrings& texts);
 

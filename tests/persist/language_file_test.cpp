@@ -38,17 +38,28 @@ TEST(LanguageFileTest, CompleteFileReplacesEveryText) {
     EXPECT_EQ(texts.line(89), "A89");
 }
 
-TEST(LanguageFileTest, ShortFileKeepsTheFormerTextsAfterItsEnd) {
+TEST(LanguageFileTest, TextsAfterTheEndOfAFileAreTheBuiltInOnes) {
+    // Whatever language came before, the texts a file lacks are those of a
+    // program that loaded only this file.
     const TestFolder folder;
     Put(folder / "a.lng", Numbered("A", 89));
     Put(folder / "b.lng", Numbered("B", 50, "\n")); // saved by a Linux editor
-    LanguageStrings texts;
-    ASSERT_TRUE(LoadLanguage(folder / "a.lng", texts));
-
-    EXPECT_FALSE(LoadLanguage(folder / "b.lng", texts));
-    EXPECT_EQ(texts.line(50), "B50");
-    EXPECT_EQ(texts.line(51), "A51");
-    EXPECT_EQ(texts.line(88), "A88");
+    Put(folder / "c.lng", Numbered("C", 88));       // without the optional line
+    struct Case {
+        const char* file;
+        bool complete;
+        int lastRead;
+        const char* lastText;
+    } const cases[] = {{"b.lng", false, 50, "B50"}, {"c.lng", true, 88, "C88"}};
+    for (const Case& c : cases) {
+        LanguageStrings texts;
+        ASSERT_TRUE(LoadLanguage(folder / "a.lng", texts));
+        EXPECT_EQ(LoadLanguage(folder / c.file, texts), c.complete) << c.file;
+        EXPECT_EQ(texts.line(c.lastRead), c.lastText);
+        for (int line = c.lastRead + 1; line <= LanguageStrings::kLineCount; ++line) {
+            EXPECT_EQ(texts.line(line), "") << c.file << " line " << line;
+        }
+    }
 }
 
 TEST(LanguageFileTest, LinesAfterTheLastTextAreIgnored) {
@@ -64,7 +75,8 @@ TEST(LanguageFileTest, EightyEightLinesAreComplete) {
     LanguageStrings texts;
     texts.setLine(89, "former");
     EXPECT_TRUE(LoadLanguage(folder / "a.lng", texts));
-    EXPECT_EQ(texts.line(89), "former");
+    EXPECT_EQ(texts.line(88), "A88");
+    EXPECT_EQ(texts.line(89), "") << "the failure status falls back to the program's own";
 }
 
 TEST(LanguageFileTest, LinesAreTakenWholeWithTheirBlanksAndCodePage) {

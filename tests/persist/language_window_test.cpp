@@ -80,7 +80,7 @@ TEST_F(LanguageWindow, ChoosingALanguageChangesTheWindowAtOnce) {
     EXPECT_EQ(tip, "Tavrel Screenshot - A78");
 }
 
-TEST_F(LanguageWindow, ShortFileKeepsTheFormerLanguagesLaterTexts) {
+TEST_F(LanguageWindow, ShortFileShowsWhatItHasAndNothingOfTheFormerLanguage) {
     Choose(List(), "A");
     Choose(List(), "B");
 
@@ -88,9 +88,26 @@ TEST_F(LanguageWindow, ShortFileKeepsTheFormerLanguagesLaterTexts) {
     EXPECT_EQ(Caption(General().titleLabel()), "B1");
     EXPECT_EQ(Caption(General().lblDestino), "   B5") << "leading blanks are kept";
     EXPECT_EQ(Caption(window_->actionButtons().lblBtn[2]), "B36");
-    EXPECT_EQ(Title(), "Tavrel Screenshot - A78");
-    EXPECT_EQ(window_->languageStrings().line(51), "A51");
-    EXPECT_EQ(window_->languageStrings().line(88), "A88");
+    EXPECT_EQ(Title(), "Tavrel Screenshot - ");
+    EXPECT_EQ(window_->languageStrings().line(51), "");
+    EXPECT_EQ(window_->languageStrings().line(88), "");
+}
+
+TEST_F(LanguageWindow, FailedCaptureAfterAFileWithoutTheFailureLineShowsTheProgramsOwnText) {
+    Put(File("language/Full.lng"), Numbered("F", 89));
+    List()->clear();
+    window_->languages().ListLanguages();
+    const QString missing = QString::fromStdString((folder_.path() / "missing").string());
+    General().txtPath->setText(missing);
+
+    Choose(List(), "Full");
+    QTest::mouseClick(window_->actionButtons().lblBtn[2], Qt::LeftButton);
+    ASSERT_EQ(Title(), "Tavrel Screenshot - F89");
+
+    Choose(List(), "A"); // 88 lines: no failure text of its own
+    QTest::mouseClick(window_->actionButtons().lblBtn[2], Qt::LeftButton);
+    EXPECT_TRUE(Title().contains(missing)) << Title().toStdString();
+    EXPECT_FALSE(Title().contains("F89")) << Title().toStdString();
 }
 
 TEST_F(LanguageWindow, AFileWhoseExtensionIsInCapitalsOpensAsListed) {
@@ -136,9 +153,12 @@ TEST_F(LanguageWindow, ChoosingWhileAutoCaptureRunsShowsTheIdleWord) {
     ASSERT_TRUE(window_->commands().running());
     ASSERT_EQ(Title(), "Tavrel Screenshot - A79");
 
-    Choose(List(), "B");
+    Put(File("language/C.lng"), Numbered("C", 88));
+    List()->clear();
+    window_->languages().ListLanguages();
+    Choose(List(), "C");
 
-    EXPECT_EQ(Title(), "Tavrel Screenshot - A78");
+    EXPECT_EQ(Title(), "Tavrel Screenshot - C78");
     EXPECT_TRUE(window_->commands().running());
 }
 
