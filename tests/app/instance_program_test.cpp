@@ -324,6 +324,36 @@ TEST_F(RunningProgram, AStartBesideAStoppedProgramEndsInsteadOfMakingASecond) {
     EXPECT_TRUE(Eventually([&] { return Captures() == 1; }));
 }
 
+TEST_F(RunningProgram, OfTwoStartsAtTheSameMomentOneRemains) {
+    WriteConfig();
+    const std::vector<std::string> argv = {(program_->folder() / "tavrel-screenshot").string()};
+    const pid_t starts[] = {display_->Spawn(argv, program_->Environment({})),
+                            display_->Spawn(argv, program_->Environment({}))};
+    int ended = -1;
+    int status = -1;
+    ASSERT_TRUE(Eventually([&] {
+        for (int i = 0; i < 2; ++i) {
+            int raw = 0;
+            if (::waitpid(starts[i], &raw, WNOHANG) == starts[i]) {
+                ended = i;
+                status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+                display_->Forget(starts[i]);
+                return true;
+            }
+        }
+        return false;
+    }));
+    EXPECT_EQ(status, 0);
+    const pid_t remaining = starts[1 - ended];
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(::waitpid(remaining, nullptr, WNOHANG), 0) << "the other start ended too";
+    EXPECT_TRUE(Eventually([&] {
+        const auto mains =
+            program_->Query({"xdotool", "search", "--onlyvisible", "--name", "^Tavrel Screenshot"});
+        return mains && std::count(mains->begin(), mains->end(), '\n') == 1;
+    }));
+}
+
 TEST_F(RunningProgram, WithoutARuntimeFolderItListensInAPrivateFolderOfItsOwn) {
     WriteConfig();
     const fs::path tmp = program_->folder() / "tmp";

@@ -54,9 +54,11 @@ class ProgramUnderTest {
     // Clicks at a point of the main window's client area.
     void Click(int x, int y, int button = 1);
 
-  private:
+    // The program's environment (HOME and the XDG folders) with extra
+    // entries, for starting it by other means.
     std::vector<std::string> Environment(const std::vector<std::string>& extra) const;
 
+  private:
     TestDisplay& display_;
     std::filesystem::path folder_;
     std::filesystem::path home_;
