@@ -63,6 +63,11 @@ FileSystemCalls StandIns(const Folders& folders, std::vector<std::string>& log) 
     return calls;
 }
 
+std::size_t OpenDescriptors() {
+    const fs::directory_iterator listing("/proc/self/fd");
+    return static_cast<std::size_t>(std::distance(begin(listing), end(listing)));
+}
+
 std::string Bytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream out;
@@ -134,7 +139,9 @@ TEST(CaptureFile, NumberedCapturesNeverReplaceAFileWhicheverWayTheFolderAllows) 
             std::ofstream(saving.File("Screenshot0.png")) << "earlier";
 
             ASSERT_TRUE(saving.Save()) << saving.context.failures.front();
+            const auto descriptors = OpenDescriptors();
             ASSERT_TRUE(saving.Save()) << saving.context.failures.front();
+            EXPECT_EQ(OpenDescriptors(), descriptors);
 
             std::vector<std::string> expected = {"Screenshot0.png", "Screenshot1.png",
                                                  "Screenshot2.png"};
