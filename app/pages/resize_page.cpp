@@ -57,6 +57,9 @@ ResizePage::ResizePage(const persist::LanguageStrings& texts, QWidget* parent)
         VerificarOptions();
     });
     connect(cboTamanho, &QComboBox::currentIndexChanged, this, &ResizePage::presetChosen);
+    // The user may pick the size that is selected already, to take back the
+    // preset after typing a size by hand; the list's index does not change.
+    connect(cboTamanho, &QComboBox::activated, this, &ResizePage::presetChosen);
     connect(cboFilter, &QComboBox::currentIndexChanged, this, &ResizePage::VerificarFilter);
     connect(txtPerc, &QLineEdit::textChanged, this, [this] {
         applyCorrection(txtPerc, capture::PercentWhileTyping(txtPerc->text().toStdString()));
