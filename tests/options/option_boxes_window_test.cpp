@@ -79,5 +79,78 @@ TEST_F(OptionBoxes, ChoosingTheSelectedPresetAgainTakesItsSizeBack) {
     EXPECT_EQ(resize.txtAltura->text(), "600");
 }
 
+TEST_F(OptionBoxes, SwitchingToAnotherApplicationIsNoLeavingOfTheBox) {
+    const QString later = QString::fromStdString((folder_.path() / "made later").string());
+    const QString home = app::HomeFolder();
+    // Each box, what the user types, and what its rule makes of it when the
+    // box is left.
+    struct Case {
+        const char* what;
+        int page;
+        QLineEdit* field;
+        QString typed;
+        QString afterLeaving;
+        std::size_t messages; // the rule's message, on leaving
+    } const cases[] = {
+        {"a folder not made yet", 0, pages().general->txtPath, later, home, 0},
+        {"a width half typed", 2, pages().resize->txtLargura, "", "1024", 1},
+        {"a height half typed", 2, pages().resize->txtAltura, "", "768", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShowPage(c.page);
+        MessageCatcher catcher;
+        Type(c.field, c.typed);
+
+        SwitchToAnotherApplication();
+        EXPECT_EQ(c.field->text(), c.typed);
+        EXPECT_TRUE(catcher.messages().empty());
+        ComeBack();
+        EXPECT_TRUE(c.field->hasFocus()) << "the box keeps the window's focus";
+        EXPECT_EQ(c.field->text(), c.typed);
+
+        QTest::keyClick(c.field, Qt::Key_Tab);
+        EXPECT_FALSE(c.field->hasFocus());
+        EXPECT_TRUE(WaitFor([&] { return catcher.messages().size() == c.messages; }));
+        EXPECT_EQ(c.field->text(), c.afterLeaving);
+        gDisplay->Stop(other_);
+        other_ = -1;
+    }
+}
+
+TEST_F(OptionBoxes, TheFolderMadeWhileAwayIsKept) {
+    const fs::path later = folder_.path() / "made later";
+    Type(pages().general->txtPath, QString::fromStdString(later.string()));
+    SwitchToAnotherApplication();
+    fs::create_directory(later);
+    ComeBack();
+    QTest::keyClick(pages().general->txtPath, Qt::Key_Tab);
+    EXPECT_EQ(pages().general->txtPath->text().toStdString(), later.string());
+}
+
+TEST_F(OptionBoxes, ChangingThePageOrClosingTheWindowLeavesTheBox) {
+    const QString later = QString::fromStdString((folder_.path() / "never made").string());
+    // A page change, also after a switch to another application.
+    ShowPage(0);
+    Type(pages().general->txtPath, later);
+    SwitchToAnotherApplication();
+    ShowPage(1);
+    EXPECT_EQ(pages().general->txtPath->text(), app::HomeFolder());
+
+    // Closing the window: the rule runs before the configuration is written.
+    (void)window_->config().LoadConfig(); // none there: closing writes one
+    ShowPage(0);
+    ComeBack();
+    Type(pages().general->txtPath, later);
+    gDisplay->Stop(other_);
+    other_ = -1;
+    SwitchToAnotherApplication();
+    window_->close();
+    EXPECT_EQ(pages().general->txtPath->text(), app::HomeFolder());
+    const std::string written = Contents(File("config.ini"));
+    EXPECT_EQ(written.find(later.toStdString()), std::string::npos) << written;
+    EXPECT_NE(written.find(app::HomeFolder().toStdString()), std::string::npos) << written;
+}
+
 } // namespace
 } // namespace tavrel::test
