@@ -176,6 +176,8 @@ ThemeTargets ThemeTargetsOf(frmMain& window) {
         resize.lblOpcoesRedim,
         program.lblIdioma,
         program.lblTema,
+        program.startWithSession.caption,
+        program.startInTray.caption,
     };
     targets.checkBoxes = {
         capture.data.box,        capture.autoCapture.box,

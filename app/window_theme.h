@@ -55,8 +55,7 @@ struct ThemeTargets {
     std::array<QLabel*, 2> imgOther{};
     QLabel* lblStats = nullptr;
     std::array<QLabel*, 4> titles{}; // lblGeral, lblCaptura, lblRedim, lblOpcoes
-    // The option captions that take the text colour: all but the captions of
-    // the two start-up check boxes, which keep their design colour.
+    // The option captions, which take the text colour.
     std::vector<QLabel*> optionLabels;
     std::vector<QWidget*> checkBoxes; // check boxes and option buttons
 };

@@ -42,7 +42,9 @@ Palette DarkPalette() {
     p.accent = QColor(0x43, 0x46, 0xD6);
     p.accentLight = QColor(0x54, 0x57, 0xE6);
     p.accentHover = QColor(0x58, 0x5B, 0xEA);
-    p.accentHoverLight = QColor(0x68, 0x6B, 0xF2);
+    // White button captions must read on the lightest part of a hovered
+    // button at 4.5 : 1 or better.
+    p.accentHoverLight = QColor(0x5E, 0x61, 0xF0);
     p.sideIcon = QColor(0x7D, 0x8A, 0xA3);
     p.sideIconHover = QColor(0xA5, 0xB4, 0xFC);
     p.sideHoverFill = QColor(0x81, 0x8C, 0xF8, 0x26);

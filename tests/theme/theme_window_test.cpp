@@ -3,6 +3,7 @@
 #include "app/page_buttons.h"
 #include "app/window_theme.h"
 #include "tests/app/gui_test_support.h"
+#include "tests/theme/text_area.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -168,9 +169,11 @@ TEST_F(ThemeWindow, AppliesEveryPictureAndColour) {
         EXPECT_EQ(BackColour(box), QColor(Qt::green));
         EXPECT_TRUE(box->autoFillBackground());
     }
-    // The two start-up captions keep their design colour.
-    EXPECT_EQ(TextColour(window_->pages().program->startInTray.caption), captionBefore);
-    EXPECT_EQ(TextColour(window_->pages().program->startWithSession.caption), captionBefore);
+    // The start-up captions too, whatever the design gave them.
+    EXPECT_NE(captionBefore, QColor(0x33, 0x22, 0x11));
+    EXPECT_EQ(TextColour(window_->pages().program->startInTray.caption), QColor(0x33, 0x22, 0x11));
+    EXPECT_EQ(TextColour(window_->pages().program->startWithSession.caption),
+              QColor(0x33, 0x22, 0x11));
 }
 
 // Theme pictures of other formats load too, and so does a file whose name
@@ -373,6 +376,72 @@ TEST_P(ShippedTheme, TextsReadWellOnWhatIsBehindThem) {
               kReadable);
     EXPECT_GE(Contrast(TextColour(targets_.lblMain[0]), Shown(targets_.lblMain[0], {2, 10})),
               kReadable);
+}
+
+TEST_P(ShippedTheme, EveryCaptionOfEveryPageReadsWellOnWhatIsDrawnBehindIt) {
+    WindowTheme theme(ThemeFolder());
+    theme.VerificarTema(GetParam(), targets_);
+    ASSERT_TRUE(theme.themeLoaded());
+    // Real texts, so that each caption covers what it covers for a user.
+    window_->languages().setProgramFolder(std::string(TAVREL_SOURCE_DIR) + "/data");
+    window_->languages().language() = "English";
+    window_->languages().LoadChosenLanguage();
+    constexpr double kReadable = 4.5;
+    const app::ThemePictures& pictures = theme.pictures();
+
+    for (std::size_t page = 0; page < 4; ++page) {
+        QTest::mouseClick(targets_.lblMain[page], Qt::LeftButton);
+        ASSERT_TRUE(window_->pages().pages()[page]->isVisible());
+        // The buttons' pictures as shown normally, then under the pointer.
+        for (const bool hover : {false, true}) {
+            SCOPED_TRACE("page " + std::to_string(page) + (hover ? ", hover pictures" : ""));
+            for (std::size_t i = 0; i < 4; ++i) {
+                app::ShowPicture(targets_.imgMainBtn[i], pictures.picMainBtn[i + (hover ? 4 : 0)]);
+            }
+            for (QLabel* image : targets_.imgAct) {
+                app::ShowPicture(image, pictures.picAct[hover ? 1 : 0]);
+            }
+            for (QLabel* image : targets_.imgPeq) {
+                app::ShowPicture(image, pictures.picPeq[hover ? 1 : 0]);
+            }
+            // A disabled caption shows greyed whatever its colour; readers
+            // are not asked to read it.
+            std::vector<QLabel*> captions;
+            for (QLabel* label : window_->findChildren<QLabel*>()) {
+                if (label->isVisible() && label->isEnabled() && !label->text().isEmpty()) {
+                    captions.push_back(label);
+                }
+            }
+            ASSERT_FALSE(captions.empty());
+            // What is drawn behind the captions: the window without them.
+            for (QLabel* label : captions) {
+                label->hide();
+            }
+            const QImage behind = window_->grab().toImage();
+            for (QLabel* label : captions) {
+                label->show();
+            }
+            for (QLabel* label : captions) {
+                const QRect area =
+                    TextArea(*label).translated(label->mapTo(window_.get(), QPoint()));
+                const QColor text = label->palette().color(label->foregroundRole());
+                double lowest = 100;
+                QColor worst;
+                for (int y = area.top(); y <= area.bottom(); ++y) {
+                    for (int x = area.left(); x <= area.right(); ++x) {
+                        const QColor pixel = behind.pixelColor(x, y);
+                        if (const double c = Contrast(text, pixel); c < lowest) {
+                            lowest = c;
+                            worst = pixel;
+                        }
+                    }
+                }
+                EXPECT_GE(lowest, kReadable)
+                    << "\"" << label->text().toStdString() << "\" in " << text.name().toStdString()
+                    << " on " << worst.name().toStdString();
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, ShippedTheme, ::testing::Values("Default", "Dark"));
