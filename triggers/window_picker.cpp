@@ -37,7 +37,8 @@ frmCross::frmCross(const persist::LanguageStrings& texts, PickHandler& handler)
     setFixedSize(ui::TwipsToPixels(kWidthTwips), ui::TwipsToPixels(kHeightTwips));
     setFont(ui::DesignFont(9));
 
-    ui::PlaceTwips(lblAlvo, 180, 60, 2235, 435);
+    // Two whole lines of the window's font, down to the target's top.
+    ui::PlaceTwips(lblAlvo, 180, 30, 2235, 510);
     lblAlvo->setAlignment(Qt::AlignCenter);
     lblAlvo->setWordWrap(true);
     lblAlvo->setText(QString::fromStdString(texts.line(kInstructionLine)));

@@ -37,8 +37,10 @@ ResizePage::ResizePage(const persist::LanguageStrings& texts, QWidget* parent)
     lblFilter = addLabel(QStringLiteral("Filtragem:"), 255, 34);
     cboFilter = new QComboBox(this);
     cboFilter->setGeometry(255, 52, 130, 22);
+    // Two lines of the window's font, which stands higher than the font the
+    // window was first drawn for.
     lblOpcoesRedim =
-        addLabel(QStringLiteral("Aplicar opções de redimensionamento para:"), 255, 80, 135, 30);
+        addLabel(QStringLiteral("Aplicar opções de redimensionamento para:"), 255, 80, 135, 34);
     standard = MakeCheckOption(QStringLiteral("Captura padrão"), 255, 114, this);
     region = MakeCheckOption(QStringLiteral("Captura de região"), 255, 136, this);
     item = MakeCheckOption(QStringLiteral("Captura de item"), 255, 158, this);
