@@ -410,6 +410,25 @@ TEST_F(RunningProgram, MalformedMessagesAreRefusedAndChangeNothing) {
     EXPECT_EQ(Captures(), 1);
 }
 
+TEST_F(RunningProgram, SilentPeersHoldOnlyAFewConnectionsAndOnlyForAWhile) {
+    StartShown();
+    std::vector<int> silent;
+    for (int i = 0; i < 8; ++i) {
+        silent.push_back(Connect(socket()));
+        ASSERT_GE(silent.back(), 0);
+    }
+    const int oneTooMany = Connect(socket());
+    ASSERT_GE(oneTooMany, 0);
+    EXPECT_EQ(ReadAll(oneTooMany), "error busy\n");
+    ::close(oneTooMany);
+    for (const int fd : silent) {
+        EXPECT_EQ(ReadAll(fd), "error no message in time\n");
+        ::close(fd);
+    }
+    Ask({"--capture", "standard"});
+    EXPECT_TRUE(Eventually([&] { return Captures() == 1; }));
+}
+
 // Another user cannot open the socket at all (its folder and the socket are
 // the owner's alone); root can, and is turned away when it acts as another
 // user: a process whose file rights are root's but whose user is "nobody".
