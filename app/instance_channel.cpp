@@ -246,13 +246,16 @@ ChannelClaim ClaimChannel(const ChannelPlace& place, int connectTimeoutMs) {
     if (!server.valid()) {
         return ClaimError(ErrnoText("cannot make a socket", errno));
     }
-    // The file is made with the owner's rights only, from its first moment.
-    const mode_t mask = ::umask(0177);
-    const int bound = ::bind(server.get(), generic, sizeof address);
-    const int bindError = errno;
-    ::umask(mask);
-    if (bound != 0) {
-        return ClaimError(ErrnoText("cannot listen on " + place.socket, bindError));
+    if (::bind(server.get(), generic, sizeof address) != 0) {
+        return ClaimError(ErrnoText("cannot listen on " + place.socket, errno));
+    }
+    // The folder already keeps other users out; the file gets the owner's
+    // rights only as well. Changing the umask around bind instead would change
+    // it for every thread of the process.
+    if (::chmod(place.socket.c_str(), 0600) != 0) {
+        const int error = errno;
+        ::unlink(place.socket.c_str());
+        return ClaimError(ErrnoText("cannot protect " + place.socket, error));
     }
     if (::listen(server.get(), kBacklog) != 0 || ::lstat(place.socket.c_str(), &info) != 0) {
         const int error = errno;
