@@ -5,6 +5,7 @@
 #include "capture/settings.h"
 #include "persist/config_file.h"
 #include "tests/app/program_under_test.h"
+#include "tests/support/eventually.h"
 #include "ui/program_info.h"
 
 #include <algorithm>
@@ -31,16 +32,6 @@ namespace fs = std::filesystem;
 // The hide button (imgOther(0)) in the window's client area.
 constexpr int kHideX = 27;
 constexpr int kHideY = 386;
-
-bool Eventually(const std::function<bool()>& condition, int ms = 8000) {
-    for (int waited = 0; waited < ms; waited += 20) {
-        if (condition()) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return condition();
-}
 
 mode_t Mode(const fs::path& path) {
     struct stat info {};

@@ -1,6 +1,7 @@
 #include "capture/settings.h"
 #include "persist/config_file.h"
 #include "tests/app/program_under_test.h"
+#include "tests/support/eventually.h"
 
 #include <algorithm>
 #include <chrono>
@@ -16,16 +17,6 @@ namespace fs = std::filesystem;
 // The hide button (imgOther(0)) in the window's client area.
 constexpr int kHideX = 27;
 constexpr int kHideY = 386;
-
-bool Eventually(const std::function<bool()>& condition, int ms = 5000) {
-    for (int waited = 0; waited < ms; waited += 20) {
-        if (condition()) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return condition();
-}
 
 TEST(ProgramWindow, StartsWithItsTitleAndDesignSize) {
     auto display = TestDisplay::Start({.windowManager = true});

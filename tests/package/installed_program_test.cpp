@@ -1,5 +1,6 @@
 // The Debian package's program, unpacked and started as a user starts an
 // installed program: from bin, by someone who may not write its folder.
+#include "tests/support/eventually.h"
 #include "tests/support/test_display.h"
 
 #include <chrono>
@@ -21,16 +22,6 @@ namespace tavrel::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool Eventually(const std::function<bool()>& condition, int ms = 10000) {
-    for (int waited = 0; waited < ms; waited += 20) {
-        if (condition()) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return condition();
-}
 
 fs::path MakeTempFolder(const char* stem) {
     std::string pattern = (fs::temp_directory_path() / stem).string() + "-XXXXXX";

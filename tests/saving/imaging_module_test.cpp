@@ -4,6 +4,7 @@
 #include "capture/settings.h"
 #include "persist/config_file.h"
 #include "tests/app/program_under_test.h"
+#include "tests/support/eventually.h"
 
 #include <algorithm>
 #include <chrono>
@@ -16,17 +17,6 @@ namespace tavrel::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool Eventually(const std::function<bool()>& condition, int ms = 10000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition()) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return condition();
-}
 
 TEST(ImagingModule, MissingModuleIsLoadedAgainWithTheNextCapture) {
     auto display = TestDisplay::Start({.windowManager = true});

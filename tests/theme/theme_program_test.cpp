@@ -2,6 +2,7 @@
 // starts it, in a program folder of its own with the themes of the build.
 #include "tests/app/gui_test_support.h"
 #include "tests/app/program_under_test.h"
+#include "tests/support/eventually.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -35,16 +36,6 @@ Pixel At(const Rgb& image, int x, int y) {
 // Points of the window where nothing covers the background picture: the
 // sidebar beside the page buttons, the window right of the option pages.
 const std::vector<std::pair<int, int>> kBareBackground = {{112, 200}, {545, 300}};
-
-bool Eventually(const std::function<bool()>& condition, int milliseconds = 5000) {
-    for (int waited = 0; waited < milliseconds; waited += 50) {
-        if (condition()) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return condition();
-}
 
 class ThemeProgram : public ::testing::Test {
   protected:
