@@ -1,4 +1,5 @@
 #include "app/command_line.h"
+#include "app/end_signals.h"
 #include "app/frm_main.h"
 #include "app/instance_channel.h"
 #include "platform/display.h"
@@ -124,7 +125,12 @@ int main(int argc, char** argv) {
     // closing the main window ends it.
     application.setQuitOnLastWindowClosed(false);
 
+    // Before the window exists, so that a log-out during start-up is not
+    // lost either: the request waits in the pipe for the event loop.
+    tavrel::app::EndSignals endSignals;
     tavrel::app::frmMain window(tavrel::platform::ConnectDisplay());
+    QObject::connect(&endSignals, &tavrel::app::EndSignals::endRequested, &window,
+                     [&window] { window.close(); });
     // A command starts the program hidden, as a helper of the desktop.
     if (!window.Load(line.command.has_value())) {
         return 1;

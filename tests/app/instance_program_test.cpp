@@ -278,7 +278,9 @@ TEST_F(RunningProgram, ACommandWithNothingRunningStartsItHiddenAndCarriesItOut) 
 
 TEST_F(RunningProgram, ASocketLeftByAnEndedProgramIsTakenOver) {
     StartShown();
-    program_->Stop(); // SIGTERM: it ends without removing its socket
+    // A crash: the program ends without removing its socket.
+    ASSERT_EQ(::kill(program_->pid(), SIGKILL), 0);
+    ASSERT_TRUE(program_->Exited());
     ASSERT_TRUE(fs::exists(socket()));
     ASSERT_TRUE(program_->Start());
     Ask({"--capture", "standard"});

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <thread>
@@ -53,6 +54,29 @@ TEST(ProgramWindow, PictureOfTheMainWindow) {
     EXPECT_EQ(display->Run({"scrot", "-o", "-u", "-b", picture.string()}), 0);
     EXPECT_GT(fs::file_size(picture), 10000u);
 }
+
+// A resident program is rarely closed by hand: log-out and shutdown send
+// SIGTERM or SIGHUP, a terminal SIGINT. Each ends it the way closing the
+// window does, with the configuration written.
+class EndSignalTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(EndSignalTest, EndsTheProgramWithItsConfigurationWritten) {
+    auto display = TestDisplay::Start({.windowManager = true});
+    ASSERT_TRUE(display);
+    ProgramUnderTest program(*display);
+    ASSERT_TRUE(program.Start());
+    ASSERT_FALSE(fs::exists(program.folder() / "config.ini"));
+    ASSERT_EQ(::kill(program.pid(), GetParam()), 0);
+    int status = -1;
+    ASSERT_TRUE(program.Exited(&status, 10000));
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(fs::exists(program.folder() / "config.ini"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndSignalTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& signal) {
+                             return std::string(sigabbrev_np(signal.param));
+                         });
 
 class TrayTest : public ::testing::Test {
   protected:
