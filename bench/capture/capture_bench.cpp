@@ -5,10 +5,10 @@
 // All on the same 1920×1080 desktop-like screen, in one run; prints medians,
 // file sizes and ratios.
 
+#include "bench/capture/bench_save_context.h"
 #include "bench/imaging/screen_frame.h"
 #include "capture/capture_saver.h"
 #include "capture/grab.h"
-#include "capture/save_context.h"
 #include "tests/support/test_display.h"
 
 #include <algorithm>
@@ -71,18 +71,7 @@ void ShowFrame(xcb_connection_t* c, const tavrel::bench::ScreenFrame& frame) {
     std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
-class BenchContext : public tavrel::capture::SaveContext {
-  public:
-    tavrel::capture::Settings values;
-    std::int16_t counter = 0;
-    tavrel::capture::Settings settings() const override { return values; }
-    std::int16_t& captureCounter() override { return counter; }
-    void showStartNumber(std::int16_t) override {}
-    void showStatus(int) override {}
-    void showFailure(const std::string& text) override {
-        std::fprintf(stderr, "capture failed: %s\n", text.c_str());
-    }
-};
+using BenchContext = tavrel::bench::BenchSaveContext;
 
 // The floor: a shared-memory grab of the root and a libjpeg-turbo encode of
 // the B, G, R, x pixels as they come, with the segment and the output buffer

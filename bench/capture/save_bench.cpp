@@ -4,9 +4,9 @@
 // temporary folder without one), median of 30 numbered captures. Run it with
 // a folder on tmpfs and one on a disk to see what reaching the disk costs.
 
+#include "bench/capture/bench_save_context.h"
 #include "bench/imaging/screen_frame.h"
 #include "capture/capture_saver.h"
-#include "capture/save_context.h"
 
 #include <algorithm>
 #include <chrono>
@@ -24,20 +24,7 @@ using tavrel::capture::CapturedPicturePtr;
 
 constexpr int kRuns = 30;
 
-class BenchContext : public tavrel::capture::SaveContext {
-  public:
-    tavrel::capture::Settings values;
-    std::int16_t counter = 0;
-    bool failed = false;
-    tavrel::capture::Settings settings() const override { return values; }
-    std::int16_t& captureCounter() override { return counter; }
-    void showStartNumber(std::int16_t) override {}
-    void showStatus(int) override {}
-    void showFailure(const std::string& text) override {
-        std::fprintf(stderr, "capture failed: %s\n", text.c_str());
-        failed = true;
-    }
-};
+using BenchContext = tavrel::bench::BenchSaveContext;
 
 CapturedPicturePtr Picture(const tavrel::bench::ScreenFrame& frame) {
     tavrel::platform::GrabbedPixels pixels;
