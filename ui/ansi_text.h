@@ -11,9 +11,15 @@
 
 namespace tavrel::ui {
 
-// The program's own text files: Windows-1252 bytes, one value per line, the
-// meaning of a value given by its line number. See windows1252.h for the
-// conversion to and from the program's UTF-8.
+// The program's own text files: one value per line, the meaning of a value
+// given by its line number. A file is Windows-1252, so that files made for
+// the Windows version of the program read the same and are written back byte
+// for byte, unless its text needs characters the code page lacks (a Cyrillic
+// home folder, a Greek file name): then the whole file is UTF-8. Reading tells
+// them apart: a file that is valid UTF-8 is UTF-8, any other is Windows-1252.
+// Plain ASCII reads the same either way; code page text that happens to be
+// valid UTF-8 as well (such as "\xC3\xA9") is rare enough in practice, and the
+// writer never produces it.
 
 // Hands out the lines of a text one at a time, converted to UTF-8, without
 // their line ends. A line ends at CR LF, at a lone CR or at a lone LF, so files
@@ -22,7 +28,9 @@ namespace tavrel::ui {
 class AnsiLineReader {
   public:
     AnsiLineReader() = default;
-    explicit AnsiLineReader(std::string bytes) : bytes_(std::move(bytes)) {}
+    // A UTF-8 file may begin with a byte order mark, as editors on Windows
+    // write them; it is not part of the first line.
+    explicit AnsiLineReader(std::string bytes);
 
     // The next line, or none once every line has been read: reading past the
     // end is the caller's failure to handle (a file that is too short).
@@ -32,6 +40,7 @@ class AnsiLineReader {
   private:
     std::string bytes_;
     std::size_t position_ = 0;
+    bool utf8_ = false;
 };
 
 struct AnsiFileLines {
@@ -42,27 +51,29 @@ struct AnsiFileLines {
 
 [[nodiscard]] AnsiFileLines ReadAnsiFile(const std::filesystem::path& path);
 
-// Collects values, each followed by CR LF, as Windows-1252 bytes, and saves
-// them as one file in one step.
+// Collects values, each followed by CR LF, and saves them as one file in one
+// step: Windows-1252 bytes when the code page holds every character, and when
+// those bytes cannot be taken for UTF-8 on reading; UTF-8 otherwise.
 class AnsiTextWriter {
   public:
     // A CR or LF inside the value becomes a space: a value is always exactly
     // one line, or every later value of the file would move to the wrong line.
+    // A malformed UTF-8 sequence is written as U+FFFD.
     void writeText(std::string_view utf8);
     // "True" or "False".
     void writeBoolean(bool value);
     // In decimal, with a "-" when negative.
     void writeInteger(std::int64_t value);
 
-    const std::string& bytes() const { return bytes_; }
+    std::string bytes() const;
 
     // Replaces the file with what was written so far (WriteFileAtomically).
     [[nodiscard]] FileStatus save(const std::filesystem::path& path) const;
 
   private:
-    void writeLine(std::string_view windows1252);
+    void writeLine(std::string_view utf8);
 
-    std::string bytes_;
+    std::string text_; // UTF-8
 };
 
 } // namespace tavrel::ui

@@ -76,4 +76,30 @@ void AppendUtf8(std::string& out, char32_t codePoint) {
     }
 }
 
+bool IsValidUtf8(std::string_view text) {
+    std::size_t position = 0;
+    while (position < text.size()) {
+        const std::size_t start = position;
+        // A literal U+FFFD is well-formed; only a decoding failure is not.
+        if (DecodeUtf8(text, position) == kReplacementCharacter &&
+            text.substr(start, 3) != "\xEF\xBF\xBD") {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string ValidUtf8(std::string_view text) {
+    if (IsValidUtf8(text)) {
+        return std::string(text);
+    }
+    std::string valid;
+    valid.reserve(text.size());
+    std::size_t position = 0;
+    while (position < text.size()) {
+        AppendUtf8(valid, DecodeUtf8(text, position));
+    }
+    return valid;
+}
+
 } // namespace tavrel::ui

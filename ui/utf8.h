@@ -19,4 +19,11 @@ char32_t DecodeUtf8(std::string_view text, std::size_t& position);
 // U+10FFFF are appended as U+FFFD.
 void AppendUtf8(std::string& out, char32_t codePoint);
 
+// True when the whole text is well-formed UTF-8 (RFC 3629).
+bool IsValidUtf8(std::string_view text);
+
+// The text with every malformed sequence replaced by U+FFFD, as DecodeUtf8
+// reads it.
+std::string ValidUtf8(std::string_view text);
+
 } // namespace tavrel::ui

@@ -3,6 +3,7 @@
 #include "ui/utf8.h"
 
 #include <array>
+#include <optional>
 
 namespace tavrel::ui {
 namespace {
@@ -16,7 +17,7 @@ constexpr std::array<char32_t, 32> kHighControlRange = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178, // 0x98
 };
 
-char ByteFor(char32_t codePoint) {
+std::optional<char> ExactByteFor(char32_t codePoint) {
     if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF)) {
         return static_cast<char>(codePoint);
     }
@@ -25,7 +26,7 @@ char ByteFor(char32_t codePoint) {
             return static_cast<char>(0x80 + i);
         }
     }
-    return '?';
+    return std::nullopt;
 }
 
 } // namespace
@@ -44,12 +45,16 @@ std::string Windows1252ToUtf8(std::string_view bytes) {
     return utf8;
 }
 
-std::string Utf8ToWindows1252(std::string_view utf8) {
+std::optional<std::string> ExactWindows1252(std::string_view utf8) {
     std::string bytes;
     bytes.reserve(utf8.size());
     std::size_t position = 0;
     while (position < utf8.size()) {
-        bytes.push_back(ByteFor(DecodeUtf8(utf8, position)));
+        const auto byte = ExactByteFor(DecodeUtf8(utf8, position));
+        if (!byte) {
+            return std::nullopt;
+        }
+        bytes.push_back(*byte);
     }
     return bytes;
 }

@@ -89,6 +89,18 @@ TEST(LanguageFileTest, LinesAreTakenWholeWithTheirBlanksAndCodePage) {
     EXPECT_EQ(texts.line(3), "\tTab");
 }
 
+// A translator's editor may save UTF-8, with or without a byte order mark.
+TEST(LanguageFileTest, Utf8FileGivesItsOwnCharacters) {
+    LanguageStrings texts;
+    ReadLanguage(ui::AnsiLineReader("\xEF\xBB\xBF\xD0\x9E\xD0\xB1\xD1\x89\xD0\xB8\xD0\xB5"
+                                    "\r\n"
+                                    "Op\xC3\xA7\xC3\xB5"
+                                    "es\r\n"),
+                 texts);
+    EXPECT_EQ(texts.line(1), "\u041E\u0431\u0449\u0438\u0435");
+    EXPECT_EQ(texts.line(2), "Op\u00E7\u00F5es");
+}
+
 TEST(LanguageFileTest, MissingFileChangesNothing) {
     const TestFolder folder;
     LanguageStrings texts;

@@ -46,7 +46,13 @@ INSTANTIATE_TEST_SUITE_P(
                     LinesCase{"\n\n", {"", ""}}, LinesCase{"a\n\r", {"a", ""}},
                     LinesCase{"a\r\r\n", {"a", ""}}, LinesCase{"a\r\n\nb", {"a", "", "b"}},
                     LinesCase{"  blanks kept \t\r\n", {"  blanks kept \t"}},
-                    LinesCase{"TVR-V1.7\r\nPortugu\xEAs\r\n", {"TVR-V1.7", "Portugu\u00EAs"}}));
+                    LinesCase{"TVR-V1.7\r\nPortugu\xEAs\r\n", {"TVR-V1.7", "Portugu\u00EAs"}},
+                    // A file that is valid UTF-8 is read as UTF-8, its byte
+                    // order mark left out.
+                    LinesCase{"TVR-V1.7\r\nPortugu\xC3\xAAs\r\n", {"TVR-V1.7", "Portugu\u00EAs"}},
+                    LinesCase{"\xEF\xBB\xBFTVR-V1.7\r\n\xD0\x98", {"TVR-V1.7", "\u0418"}},
+                    // One byte that is not UTF-8 makes the whole file code page.
+                    LinesCase{"\xC3\xAA\r\n\xEA", {"\u00C3\u00AA", "\u00EA"}}));
 
 TEST(AnsiLineReaderTest, EmptyReaderHasNoLines) {
     AnsiLineReader reader;
@@ -63,10 +69,50 @@ TEST(AnsiTextWriterTest, WritesEachValueAsOneCodePageLine) {
     writer.writeInteger(0);
     writer.writeText("");
     writer.writeText("two\r\nlines\r");
-    writer.writeText("\u65E5");
     EXPECT_EQ(writer.bytes(), "Portugu\xEAs \x80\r\nTrue\r\nFalse\r\n-32768\r\n0\r\n\r\n"
-                              "two  lines \r\n?\r\n");
+                              "two  lines \r\n");
 }
+
+struct WrittenCase {
+    std::vector<std::string> values;
+    std::string bytes;
+    std::vector<std::string> readBack;
+};
+
+std::ostream& operator<<(std::ostream& out, const WrittenCase& c) {
+    return out << test::Printable(c.bytes);
+}
+
+class AnsiTextEncodingTest : public testing::TestWithParam<WrittenCase> {};
+
+TEST_P(AnsiTextEncodingTest, WritesTheCodePageOnlyWhereItHoldsTheTextAndReadsItBack) {
+    AnsiTextWriter writer;
+    for (const std::string& value : GetParam().values) {
+        writer.writeText(value);
+    }
+    EXPECT_EQ(writer.bytes(), GetParam().bytes);
+    AnsiLineReader reader(writer.bytes());
+    EXPECT_EQ(ReadAll(reader), GetParam().readBack);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, AnsiTextEncodingTest,
+    testing::Values(
+        WrittenCase{{"TVR-V1.7", "/home/ana/Imagens"},
+                    "TVR-V1.7\r\n/home/ana/Imagens\r\n",
+                    {"TVR-V1.7", "/home/ana/Imagens"}},
+        WrittenCase{
+            {"Portugu\u00EAs", "\u20AC"}, "Portugu\xEAs\r\n\x80\r\n", {"Portugu\u00EAs", "\u20AC"}},
+        // A Russian pictures folder: the whole file turns UTF-8, the line the
+        // code page could hold as well.
+        WrittenCase{{"Portugu\u00EAs", "/home/\u0438\u0432\u0430\u043D"},
+                    "Portugu\xC3\xAAs\r\n/home/\xD0\xB8\xD0\xB2\xD0\xB0\xD0\xBD\r\n",
+                    {"Portugu\u00EAs", "/home/\u0438\u0432\u0430\u043D"}},
+        WrittenCase{{"\u65E5\u672C.lng"}, "\xE6\x97\xA5\xE6\x9C\xAC.lng\r\n", {"\u65E5\u672C.lng"}},
+        // In the code page these two characters are the bytes of "\u00E9" in
+        // UTF-8, and would be read back as that.
+        WrittenCase{{"\u00C3\u00A9"}, "\xC3\x83\xC2\xA9\r\n", {"\u00C3\u00A9"}},
+        WrittenCase{{"a\xC3(b"}, "a\xEF\xBF\xBD(b\r\n", {"a\uFFFD(b"}}));
 
 TEST(AnsiTextFileTest, SavedValuesReadBackLineByLine) {
     const test::TestFolder folder;

@@ -1,5 +1,7 @@
 #include "ui/windows1252.h"
 
+#include "ui/utf8.h"
+
 #include "tests/ui/printable.h"
 
 #include <ostream>
@@ -23,7 +25,7 @@ class Windows1252Test : public testing::TestWithParam<CodePageCase> {};
 
 TEST_P(Windows1252Test, ConvertsBothWays) {
     EXPECT_EQ(Windows1252ToUtf8(GetParam().bytes), GetParam().utf8);
-    EXPECT_EQ(Utf8ToWindows1252(GetParam().utf8), GetParam().bytes);
+    EXPECT_EQ(ExactWindows1252(GetParam().utf8), GetParam().bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -46,41 +48,47 @@ TEST(Windows1252RoundTripTest, EveryByteSurvivesReadingAndWriting) {
     for (int byte = 0; byte < 256; ++byte) {
         all.push_back(static_cast<char>(byte));
     }
-    EXPECT_EQ(Utf8ToWindows1252(Windows1252ToUtf8(all)), all);
+    EXPECT_EQ(ExactWindows1252(Windows1252ToUtf8(all)), all);
 }
 
-struct UnwritableCase {
-    std::string utf8;
+// Text the code page cannot hold, and malformed UTF-8, has no code page form:
+// the file is then written as UTF-8 instead of losing characters.
+class ExactWindows1252Test : public testing::TestWithParam<std::string> {};
+
+TEST_P(ExactWindows1252Test, HasNoFormForCharactersTheCodePageLacks) {
+    EXPECT_EQ(ExactWindows1252(GetParam()), std::nullopt) << test::Printable(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Characters, ExactWindows1252Test,
+                         testing::Values("\u65E5\u672C.lng", "/home/\u0438\u0432\u0430\u043D",
+                                         "\u0395\u03B9\u03BA\u03CC\u03BD\u03B5\u03C2",
+                                         "\u0141\u00F3d\u017A", "a\U0001F600b",
+                                         // U+0080 is a C1 control whose byte the euro sign holds.
+                                         "\u0080", "\uFFFD", "\xC3", "\xC3(", "\xF0\x9F\x98"));
+
+struct Utf8Case {
     std::string bytes;
+    bool valid;
 };
 
-std::ostream& operator<<(std::ostream& out, const UnwritableCase& c) {
-    return out << test::Printable(c.utf8);
+std::ostream& operator<<(std::ostream& out, const Utf8Case& c) {
+    return out << test::Printable(c.bytes);
 }
 
-class Utf8ToWindows1252Test : public testing::TestWithParam<UnwritableCase> {};
+class IsValidUtf8Test : public testing::TestWithParam<Utf8Case> {};
 
-TEST_P(Utf8ToWindows1252Test, WritesQuestionMarkPerMissingOrBrokenCharacter) {
-    EXPECT_EQ(Utf8ToWindows1252(GetParam().utf8), GetParam().bytes);
+TEST_P(IsValidUtf8Test, TellsUtf8FromCodePageBytes) {
+    EXPECT_EQ(IsValidUtf8(GetParam().bytes), GetParam().valid);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Characters, Utf8ToWindows1252Test,
-    testing::Values(UnwritableCase{"\u65E5\u672C.lng", "??.lng"},
-                    UnwritableCase{"a\U0001F600b", "a?b"},
-                    // U+0080 is a C1 control whose byte the euro sign holds.
-                    UnwritableCase{"\u0080", "?"}, UnwritableCase{"\uFFFD", "?"},
-                    // Malformed UTF-8: one "?" per damaged character.
-                    UnwritableCase{"\xC3", "?"}, UnwritableCase{"\xC3(", "?("},
-                    UnwritableCase{"\xE2\x82"
-                                   "A",
-                                   "?A"},
-                    UnwritableCase{"\xF0\x9F\x98", "?"}, UnwritableCase{"\xC0\xAF", "??"},
-                    UnwritableCase{"\xE0\x80\xAF", "???"}, UnwritableCase{"\xED\xA0\x80", "???"},
-                    UnwritableCase{"\xF4\x90\x80\x80", "????"},
-                    UnwritableCase{"\x80"
-                                   "x\xFF",
-                                   "?x?"}));
+    Texts, IsValidUtf8Test,
+    testing::Values(Utf8Case{"", true}, Utf8Case{"TVR-V1.7", true},
+                    Utf8Case{"Portugu\u00EAs", true}, Utf8Case{"\uFFFD", true},
+                    Utf8Case{"\U0010FFFF", true}, Utf8Case{"Portugu\xEAs", false},
+                    Utf8Case{"Espa\xF1ol", false}, Utf8Case{"\x80", false}, Utf8Case{"\xC3", false},
+                    Utf8Case{"\xC0\xAF", false}, Utf8Case{"\xE0\x80\xAF", false},
+                    Utf8Case{"\xED\xA0\x80", false}, Utf8Case{"\xF4\x90\x80\x80", false}));
 
 } // namespace
 } // namespace tavrel::ui
