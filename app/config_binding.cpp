@@ -1,6 +1,7 @@
 #include "app/config_binding.h"
 
 #include "app/pages/option_pages.h"
+#include "capture/option_rules.h"
 #include "persist/autostart_entry.h"
 #include "persist/language_strings.h"
 #include "persist/startup_failure.h"
@@ -159,11 +160,28 @@ persist::ConfigLoadResult ConfigBinding::LoadConfig() {
     return result;
 }
 
-ConfigBinding::SaveResult ConfigBinding::SaveConfig() {
+capture::Settings ConfigBinding::currentSettings() const {
     capture::Settings settings = pages_.settings();
     settings.language = language_;
+    const auto preset = capture::SplitPreset(pages_.resize->cboTamanho->currentText().toStdString())
+                            .value_or(std::pair<std::string, std::string>{"1024", "768"});
+    settings.width = capture::SizeTextForFile(settings.width, preset.first);
+    settings.height = capture::SizeTextForFile(settings.height, preset.second);
+    return settings;
+}
+
+std::string ConfigBinding::currentFile() const {
+    return persist::FormatConfig(currentSettings());
+}
+
+ConfigBinding::SaveResult ConfigBinding::SaveConfig() {
+    const capture::Settings settings = currentSettings();
     SaveResult result;
-    result.file = persist::SaveConfigFile(places_.configFile, settings);
+    const std::string bytes = persist::FormatConfig(settings);
+    result.file = persist::SaveConfigBytes(places_.configFile, bytes);
+    if (result.file.ok()) {
+        written_ = bytes;
+    }
     if (places_.executable.empty() && settings.startWithWindows == capture::kSet) {
         result.autostart.error = "The program's own path is unknown";
     } else {

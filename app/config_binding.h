@@ -47,14 +47,25 @@ class ConfigBinding {
         ui::FileStatus file;
         ui::FileStatus autostart; // the entry's failures are not reported to the user
     };
-    // Shutdown's write: the 27 lines, then the start-with-session entry.
+    // The option values as the file will hold them.
+    capture::Settings currentSettings() const;
+    // The bytes of the file for currentSettings.
+    std::string currentFile() const;
+    // The 27 lines, then the start-with-session entry.
     SaveResult SaveConfig();
+    // The options as they stand once start-up is over count as the file's:
+    // start-up itself is no change to save.
+    void takeCurrentAsWritten() { written_ = currentFile(); }
+    // True when the options differ from what was last written (or what
+    // start-up ended with).
+    bool changedSinceWrite() const { return currentFile() != written_; }
 
   private:
     OptionPages& pages_;
     std::string& language_;
     ConfigPlaces places_;
     bool loaded_ = false;
+    std::string written_; // the options as the file holds them
 };
 
 // The message box that ends a start whose configuration could not be read.

@@ -71,6 +71,7 @@ frmMain::frmMain(std::unique_ptr<platform::Display> display, QWidget* parent)
     languages_->addTextSetter(
         [this](const persist::LanguageStrings&) { helpMenu_->ApplyLanguage(); });
     languages_->addTextSetter([this](const persist::LanguageStrings&) { tray_->ApplyLanguage(); });
+    languages_->addTextSetter([this](const persist::LanguageStrings&) { autosave_.changed(); });
     InstallHints(*hover_, *this, pages_, *actionButtons_, *helpMenu_);
     ApplyDesignColours(ThemeTargetsOf(*this));
     pages_.program->watchStartup(startupDone_);
@@ -192,6 +193,7 @@ bool frmMain::Load(bool inTray) {
     languages_->LoadChosenLanguage();
     tray_->trayIconData.tip = windowTitle();
     startupDone_ = true;
+    autosave_.Watch();
     hook_.InstallHook();
     if (inTray || pages_.program->startInTray.box->value() == capture::kSet) {
         tray_->HideToTray();

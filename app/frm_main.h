@@ -4,6 +4,7 @@
 #include "app/help_menu.h"
 #include "app/hover_feedback.h"
 #include "app/language_binding.h"
+#include "app/option_autosave.h"
 #include "app/pages/hotkey_lists.h"
 #include "app/pages/option_pages.h"
 #include "app/status_line.h"
@@ -79,6 +80,7 @@ class frmMain : public QWidget {
     ui::cTransParentFrame& framePainter() { return framePainter_; }
     LanguageSelector& languages() { return *languages_; }
     ConfigBinding& config() { return config_; }
+    OptionAutosave& autosave() { return autosave_; }
     TrayIcon& tray() { return *tray_; }
     HelpMenu& helpMenu() { return *helpMenu_; }
     HoverFeedback& hover() { return *hover_; }
@@ -109,6 +111,7 @@ class frmMain : public QWidget {
     ui::cTransParentFrame framePainter_;
     LanguageSelector* languages_ = new LanguageSelector(*this);
     ConfigBinding config_{pages_, languages_->language(), ConfigPlaces::ForThisProgram()};
+    OptionAutosave autosave_{config_, *this};
     HelpMenu* helpMenu_ = new HelpMenu(*this, texts_);
     TrayIcon* tray_ = new TrayIcon(*this, texts_);
     HoverFeedback* hover_ = new HoverFeedback(*helpMenu_->lblStats, texts_);

@@ -7,6 +7,7 @@
 #include "ui/program_info.h"
 
 #include <QApplication>
+#include <QSessionManager>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -131,6 +132,10 @@ int main(int argc, char** argv) {
     tavrel::app::frmMain window(tavrel::platform::ConnectDisplay());
     QObject::connect(&endSignals, &tavrel::app::EndSignals::endRequested, &window,
                      [&window] { window.close(); });
+    // A desktop session manager asks before it ends the session; the window
+    // may then be closed, or the program simply ended.
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, &window,
+                     [&window](QSessionManager&) { window.autosave().Flush(); });
     // A command starts the program hidden, as a helper of the desktop.
     if (!window.Load(line.command.has_value())) {
         return 1;

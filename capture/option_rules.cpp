@@ -135,6 +135,9 @@ std::optional<std::pair<std::string, std::string>> SplitPreset(std::string_view 
 
 FieldCorrection SizeOnLeave(std::string_view text, std::string_view preset, bool isWidth) {
     const auto value = ReadOptionNumber(text);
+    if (value && *value > kLargestSizeText) {
+        return Reset(Decimal(kLargestSizeText));
+    }
     if (value && *value >= 1) {
         return {};
     }
@@ -143,6 +146,17 @@ FieldCorrection SizeOnLeave(std::string_view text, std::string_view preset, bool
         correction.newText = isWidth ? sides->first : sides->second;
     }
     return correction;
+}
+
+std::string SizeTextForFile(std::string_view text, std::string_view presetSide) {
+    if (ui::ParseInt16(text, ui::CurrentDecimalSeparator())) {
+        return std::string(text);
+    }
+    const auto value = ReadOptionNumber(text);
+    if (value && *value > kLargestSizeText) {
+        return Decimal(kLargestSizeText);
+    }
+    return std::string(presetSide);
 }
 
 FieldCorrection AutoSecondsChanged(std::string_view text) {

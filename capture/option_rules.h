@@ -44,9 +44,20 @@ struct StartNumberResult {
 };
 StartNumberResult StartNumberChanged(std::string_view text);
 
+// The most a width or height box takes: the configuration file holds each as
+// a 16-bit number, and no larger picture can be written anyway.
+inline constexpr int kLargestSizeText = 32767;
+
 // Width or height box on leaving it: a text that is no number or below 1
-// brings the message and that side of the preset entry.
+// brings the message and that side of the preset entry; a number above
+// kLargestSizeText becomes that.
 FieldCorrection SizeOnLeave(std::string_view text, std::string_view preset, bool isWidth);
+// What the configuration file stores for a width or height box's text: the
+// text itself when the file's reader takes it back, else what the box's own
+// rule would make of it (presetSide for no number, kLargestSizeText for too
+// large a number). A box left mid-typing, or still holding a text when the
+// file is written, could otherwise stop every later start.
+std::string SizeTextForFile(std::string_view text, std::string_view presetSide);
 // "1280x960" → {"1280", "960"}; none without an "x".
 std::optional<std::pair<std::string, std::string>> SplitPreset(std::string_view preset);
 

@@ -208,13 +208,17 @@ std::string FormatConfig(const capture::Settings& settings) {
 
 ui::FileStatus SaveConfigFile(const std::filesystem::path& file,
                               const capture::Settings& settings) {
+    return SaveConfigBytes(file, FormatConfig(settings));
+}
+
+ui::FileStatus SaveConfigBytes(const std::filesystem::path& file, std::string_view bytes) {
     if (file.has_parent_path()) {
         // The user's configuration folder may not exist yet; a failure here
         // shows in the write that follows.
         std::error_code ignored;
         std::filesystem::create_directories(file.parent_path(), ignored);
     }
-    return ui::WriteFileAtomically(file, FormatConfig(settings));
+    return ui::WriteFileAtomically(file, bytes);
 }
 
 std::string SettingsConfigTarget::apply(const ConfigLine& line, const ConfigValue& value) {

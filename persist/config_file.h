@@ -139,6 +139,9 @@ std::string FormatConfig(const capture::Settings& settings);
 // folder when it is missing.
 [[nodiscard]] ui::FileStatus SaveConfigFile(const std::filesystem::path& file,
                                             const capture::Settings& settings);
+// SaveConfigFile of bytes that FormatConfig made.
+[[nodiscard]] ui::FileStatus SaveConfigBytes(const std::filesystem::path& file,
+                                             std::string_view bytes);
 
 // A ConfigTarget that fills a Settings record, refusing list texts that are
 // not entries of the option lists. It knows no rules between values (such as

@@ -14,7 +14,7 @@ packages=(
   fonts-crosextra-carlito
   # tests
   libgtest-dev libgmock-dev xvfb xauth openbox trayer xdotool x11-utils x11-xserver-utils
-  xserver-xephyr desktop-file-utils libxcb-res0-dev x11-xkb-utils
+  xserver-xephyr desktop-file-utils libxcb-res0-dev x11-xkb-utils libsm-dev libice-dev
   # fuzzing the file readers (scripts/fuzz.sh)
   clang libclang-rt-14-dev
   # benchmarks

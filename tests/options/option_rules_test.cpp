@@ -120,9 +120,29 @@ TEST(SizeBoxes, RestoreOnlyTheirOwnSideOfThePreset) {
     EXPECT_EQ(SizeOnLeave("abc", "1280x960", false), Message(84, Icon::Error, "960"));
     EXPECT_EQ(SizeOnLeave("", "640x480", true), Message(84, Icon::Error, "640"));
     EXPECT_EQ(SizeOnLeave("800.5", "1280x960", true), None());
-    EXPECT_EQ(SizeOnLeave("99999", "1280x960", false), None());
+    EXPECT_EQ(SizeOnLeave("99999", "1280x960", false), Text("32767"));
     EXPECT_EQ(SplitPreset("1280x960"), (std::pair<std::string, std::string>{"1280", "960"}));
     EXPECT_EQ(SplitPreset("1280X960"), std::nullopt);
+}
+
+TEST(SizeBoxes, StoreOnlyWhatTheConfigurationReaderTakesBack) {
+    struct Case {
+        const char* text;
+        const char* stored;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"800", "800"},
+             {"0800", "0800"},
+             {"-5", "-5"},
+             {"32767", "32767"},
+             {"32768", "32767"},
+             {"40000", "32767"},
+             {"", "1280"},
+             {"12a", "1280"},
+             {"-40000", "1280"},
+         }) {
+        EXPECT_EQ(SizeTextForFile(c.text, "1280"), c.stored) << c.text;
+    }
 }
 
 TEST(AutoSeconds, RejectsNegativeAndLettersButAcceptsZeroAndEmpty) {

@@ -181,6 +181,79 @@ TEST_F(ConfigWindow, ForeignHeaderTakesTheHomeFolderAndIsReplacedAtClose) {
     }
 }
 
+struct TypedSizeCase {
+    const char* typed;
+    const char* afterRestart;
+    bool message; // the box's own rule speaks as the window closes
+};
+
+std::ostream& operator<<(std::ostream& out, const TypedSizeCase& c) {
+    return out << '"' << c.typed << '"';
+}
+
+class TypedSize : public ConfigWindow, public testing::WithParamInterface<TypedSizeCase> {};
+
+// A width the file cannot hold, or one typed halfway when the window closes,
+// must not lock every later start out with the configuration message.
+TEST_P(TypedSize, WindowClosedWhileTypingStartsAgain) {
+    ASSERT_TRUE(Load().ok());
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    ShowPage(2);
+    QLineEdit* width = pages().resize->txtLargura;
+    QTest::mouseClick(width, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([width] { return width->hasFocus(); }));
+    QTest::keyClick(width, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(width, Qt::Key_Delete);
+    QTest::keyClicks(width, QString::fromLatin1(GetParam().typed));
+    {
+        MessageCatcher catcher;
+        Close();
+        EXPECT_EQ(catcher.messages().size(), GetParam().message ? 1U : 0U);
+    }
+
+    OpenWindow();
+    const persist::ConfigLoadResult reread = Load();
+    ASSERT_TRUE(reread.ok()) << "line " << reread.failedLine << ": " << reread.reason;
+    EXPECT_EQ(Text(pages().resize->txtLargura), GetParam().afterRestart);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, TypedSize,
+                         testing::Values(TypedSizeCase{"40000", "32767", false},
+                                         TypedSizeCase{"12a", "1024", true},
+                                         TypedSizeCase{"", "1024", true},
+                                         TypedSizeCase{"1600", "1600", false}));
+
+// A pictures folder of a Russian or Greek desktop is written as UTF-8, and the
+// next start reads it back unchanged; a Latin one keeps the code page byte
+// for byte, as files of the Windows program have it.
+TEST_F(ConfigWindow, DestinationOutsideTheCodePageSurvivesARestart) {
+    struct Case {
+        std::string folder;
+        std::string line2; // as the file holds it
+    };
+    for (const Case& c :
+         {Case{"\u0418\u0437\u043E\u0431\u0440\u0430\u0436\u0435\u043D\u0438\u044F",
+               "\u0418\u0437\u043E\u0431\u0440\u0430\u0436\u0435\u043D\u0438\u044F"},
+          Case{"\u0395\u03B9\u03BA\u03CC\u03BD\u03B5\u03C2",
+               "\u0395\u03B9\u03BA\u03CC\u03BD\u03B5\u03C2"},
+          Case{"Imagens f\u00E9rias", "Imagens f\xE9rias"}}) {
+        SCOPED_TRACE(c.folder);
+        const fs::path folder = File(c.folder);
+        fs::create_directories(folder);
+        ASSERT_TRUE(Load().ok());
+        pages().general->txtPath->setText(QString::fromStdString(folder.string()));
+        Close();
+        const std::string written = Written();
+        EXPECT_NE(written.find("\r\n" + File(c.line2).string() + "\r\n"), std::string::npos);
+        EXPECT_EQ(written.find('?'), std::string::npos);
+
+        OpenWindow();
+        ASSERT_TRUE(Load().ok());
+        EXPECT_EQ(Destination(), folder.string());
+    }
+}
+
 TEST_F(ConfigWindow, OptionLinesAsNumbersAreWrittenAsWords) {
     std::vector<std::string> lines = DefaultLines("/tmp");
     lines[14] = "0";

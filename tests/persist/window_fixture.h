@@ -22,7 +22,12 @@ namespace tavrel::test {
 // start-with-session entry and its language folder in a folder of the test.
 class ProgramWindow : public ::testing::Test {
   protected:
-    void SetUp() override {
+    void SetUp() override { OpenWindow(); }
+
+    // A new main window over the same folder, as the program builds it at a
+    // start (the former window, if any, is gone first).
+    void OpenWindow() {
+        window_.reset();
         window_ = std::make_unique<app::frmMain>(platform::ConnectDisplay());
         app::ConfigPlaces& places = window_->config().places();
         places.configFile = folder_.path() / "config.ini";

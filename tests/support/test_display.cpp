@@ -213,6 +213,11 @@ TestDisplay::~TestDisplay() {
     Kill(server_);
 }
 
+void TestDisplay::EndServer() {
+    Kill(server_);
+    server_ = -1;
+}
+
 pid_t TestDisplay::Spawn(const std::vector<std::string>& argv,
                          const std::vector<std::string>& extraEnvironment) {
     std::vector<std::string> env = TestEnvironment(name_);

@@ -44,6 +44,8 @@ class TestDisplay {
     void Stop(pid_t pid);
     // Forgets a process started by Spawn that the caller has waited for.
     void Forget(pid_t pid);
+    // Ends the X server, as a display that goes away does to its clients.
+    void EndServer();
 
   private:
     TestDisplay() = default;
