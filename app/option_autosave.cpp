@@ -85,7 +85,9 @@ void OptionAutosave::Watch() {
 
 void OptionAutosave::Flush() {
     settle_.stop();
-    if (!config_.loaded() || !config_.changedSinceWrite()) {
+    // A start that ended before it was done (no language to speak) leaves the
+    // file as it found it, as when its window never opened.
+    if (!watching_ || !config_.loaded() || !config_.changedSinceWrite()) {
         Pending().bytes.reset();
         return;
     }
