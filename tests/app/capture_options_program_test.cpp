@@ -24,6 +24,7 @@ using capture::kSet;
 
 constexpr int kScreenWidth = 800;
 constexpr int kScreenHeight = 600;
+
 // The width and height a PNG file gives in its header.
 std::pair<int, int> PngSize(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
