@@ -45,14 +45,15 @@ inline std::string Trimmed(std::string text) {
 // Xephyr shown as a window of the outer display.
 class NestedDisplay {
   public:
-    NestedDisplay(TestDisplay& outer, const std::filesystem::path& scratch) : outer_(outer) {
+    NestedDisplay(TestDisplay& outer, const std::filesystem::path& scratch,
+                  const std::string& screen = "800x600")
+        : outer_(outer) {
         const std::filesystem::path numberFile = scratch / "xephyr-display";
         // The shell opens the file as descriptor 3 and becomes Xephyr, which
         // writes the display number it picked there.
         outer_.Spawn({"sh", "-c",
-                      "exec Xephyr -no-host-grab -noreset -nolisten tcp -screen 800x600 "
-                      "-displayfd 3 2>/dev/null 3>'" +
-                          numberFile.string() + "'"});
+                      "exec Xephyr -no-host-grab -noreset -nolisten tcp -screen " + screen +
+                          " -displayfd 3 2>/dev/null 3>'" + numberFile.string() + "'"});
         if (!WaitUntil([&] { return ReadFile(numberFile).find('\n') != std::string::npos; },
                        std::chrono::seconds(20))) {
             return;
@@ -70,6 +71,8 @@ class NestedDisplay {
 
     bool ready() const { return !name_.empty() && !window_.empty(); }
     const std::string& name() const { return name_; }
+    // Xephyr's window on the outer display, as xdotool names it.
+    const std::string& window() const { return window_; }
     std::string environment() const { return "DISPLAY=" + name_; }
 
     // Runs a program on the nested display to its end.
