@@ -67,6 +67,8 @@ frmMain::frmMain(std::unique_ptr<platform::Display> display, QWidget* parent)
     setWindowIcon(ProgramIcon());
     connect(helpMenu_, &HelpMenu::hideRequested, tray_, &TrayIcon::HideToTray);
     connect(tray_, &TrayIcon::quitRequested, this, &QWidget::close);
+    saveContext_.tellFailuresWith([this] { return commands_.running(); },
+                                  [this](const QString& text) { return tray_->TellFailure(text); });
     connect(helpMenu_, &HelpMenu::aboutRequested, this, [this] { ShowAbout(this, texts_); });
     languages_->addTextSetter(
         [this](const persist::LanguageStrings&) { helpMenu_->ApplyLanguage(); });

@@ -13,9 +13,11 @@ void StatusLine::showLine(int languageLine) {
     window_.setWindowTitle(prefix() + QString::fromStdString(texts_.line(languageLine)));
 }
 
-void StatusLine::showFailure(const std::string& fallbackText) {
-    const std::string& text = texts_.line(persist::line::kCaptureFailed);
-    window_.setWindowTitle(prefix() + QString::fromStdString(text.empty() ? fallbackText : text));
+QString StatusLine::showFailure(const std::string& fallbackText) {
+    const std::string& line = texts_.line(persist::line::kCaptureFailed);
+    const QString text = QString::fromStdString(line.empty() ? fallbackText : line);
+    window_.setWindowTitle(prefix() + text);
+    return text;
 }
 
 } // namespace tavrel::app

@@ -1,5 +1,6 @@
 #include "app/tray_icon.h"
 
+#include "app/desktop_notification.h"
 #include "app/program_icon.h"
 #include "persist/language_strings.h"
 
@@ -11,6 +12,25 @@ namespace tavrel::app {
 namespace {
 constexpr int kRestoreLine = 85;
 constexpr int kQuitLine = 86;
+
+const QString kProgramName = QStringLiteral("Tavrel Screenshot");
+
+// Qt shows the icon either as a window of its own docked in an XEmbed tray,
+// which sees the mouse and reports a single click (Trigger) before a double
+// click, or as a StatusNotifierItem over D-Bus, drawn by the panel, whose
+// activation (a left click there) arrives as Trigger and which never reports a
+// double click. Which one Qt chose shows in the icon's geometry: only a
+// window of ours has a place on the screen, an item the host draws has none.
+bool BringsTheWindowBack(QSystemTrayIcon::ActivationReason reason, const QRect& iconGeometry) {
+    switch (reason) {
+    case QSystemTrayIcon::DoubleClick:
+        return true;
+    case QSystemTrayIcon::Trigger:
+        return iconGeometry.isEmpty();
+    default:
+        return false;
+    }
+}
 } // namespace
 
 TrayIcon::TrayIcon(QWidget& window, const persist::LanguageStrings& texts)
@@ -24,9 +44,7 @@ TrayIcon::TrayIcon(QWidget& window, const persist::LanguageStrings& texts)
     connect(menRest, &QAction::triggered, this, &TrayIcon::RestoreFromTray);
     connect(menSair, &QAction::triggered, this, &TrayIcon::quitRequested);
     connect(icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
-        // A double click arrives after a single-click Trigger, which does
-        // nothing by itself.
-        if (r == QSystemTrayIcon::DoubleClick && shown_) {
+        if (shown_ && BringsTheWindowBack(r, icon_->geometry())) {
             RestoreFromTray();
         }
     });
@@ -59,6 +77,17 @@ void TrayIcon::Remove() {
         icon_->hide();
         shown_ = false;
     }
+}
+
+bool TrayIcon::TellFailure(const QString& text) {
+    if (window_.isVisible() && !window_.isMinimized()) {
+        return false;
+    }
+    if (shown_) {
+        icon_->showMessage(kProgramName, text, QSystemTrayIcon::Warning);
+        return true;
+    }
+    return window_.isMinimized() && SendDesktopNotification(kProgramName, text);
 }
 
 void TrayIcon::ApplyLanguage() {

@@ -40,6 +40,11 @@ class TrayIcon : public QObject {
     void Remove();
     // Takes the menu texts from the language.
     void ApplyLanguage();
+    // While the window is hidden, tells a failed capture where the user can
+    // see it: as a message of the icon in the notification area, or, with
+    // the window minimised, as a desktop notification. False when nothing
+    // was shown.
+    bool TellFailure(const QString& text);
 
     QSystemTrayIcon& icon() { return *icon_; }
     QMenu& menPopup() { return *menPopup_; }

@@ -14,11 +14,21 @@ void WindowSaveContext::showStartNumber(std::int16_t counter) {
 }
 
 void WindowSaveContext::showStatus(int languageLine) {
+    notices_.statusShown(languageLine);
     status_.showLine(languageLine);
 }
 
 void WindowSaveContext::showFailure(const std::string& fallbackText) {
-    status_.showFailure(fallbackText);
+    const QString text = status_.showFailure(fallbackText);
+    if (tell_ && notices_.mayTell(timerRunning_()) && tell_(text)) {
+        notices_.told();
+    }
+}
+
+void WindowSaveContext::tellFailuresWith(std::function<bool()> timerRunning,
+                                         std::function<bool(const QString& text)> tell) {
+    timerRunning_ = std::move(timerRunning);
+    tell_ = std::move(tell);
 }
 
 } // namespace tavrel::app

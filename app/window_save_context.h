@@ -1,6 +1,10 @@
 #pragma once
 
+#include "capture/failure_notices.h"
 #include "capture/save_context.h"
+
+#include <QString>
+#include <functional>
 
 namespace tavrel::app {
 
@@ -19,10 +23,18 @@ class WindowSaveContext : public capture::SaveContext {
     void showStatus(int languageLine) override;
     void showFailure(const std::string& fallbackText) override;
 
+    // A failure is also handed to tell (with the text the title shows), as
+    // FailureNotices allows; tell answers whether it reached the user.
+    void tellFailuresWith(std::function<bool()> timerRunning,
+                          std::function<bool(const QString& text)> tell);
+
   private:
     const OptionPages& pages_;
     StatusLine& status_;
     std::int16_t& counter_;
+    capture::FailureNotices notices_;
+    std::function<bool()> timerRunning_;
+    std::function<bool(const QString&)> tell_;
 };
 
 } // namespace tavrel::app

@@ -15,6 +15,7 @@ packages=(
   # tests
   libgtest-dev libgmock-dev xvfb xauth openbox trayer xdotool x11-utils x11-xserver-utils
   xserver-xephyr desktop-file-utils libxcb-res0-dev x11-xkb-utils libsm-dev libice-dev
+  dbus-daemon
   # fuzzing the file readers (scripts/fuzz.sh)
   clang libclang-rt-14-dev
   # benchmarks

@@ -1,0 +1,67 @@
+#pragma once
+
+// A D-Bus session bus of the test's own, with what a desktop's panel offers on
+// it: a StatusNotifierWatcher that reports a host (as KDE Plasma, GNOME's
+// AppIndicator extension or Xfce's panel do), and a notification server that
+// records what it is asked to show. The services answer from a thread of
+// their own, so that a program blocking on them never waits for the test.
+#include <memory>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace tavrel::test {
+
+class DesktopBus {
+  public:
+    struct Services {
+        bool trayHost = false;
+        bool notifications = false;
+    };
+    // Null (with a message on stderr) when dbus-daemon cannot be started.
+    static std::unique_ptr<DesktopBus> Start(Services services);
+    ~DesktopBus();
+
+    DesktopBus(const DesktopBus&) = delete;
+    DesktopBus& operator=(const DesktopBus&) = delete;
+
+    // "DBUS_SESSION_BUS_ADDRESS=..." for the program's environment.
+    std::string environment() const;
+
+    // A StatusNotifierItem as it registered with the watcher.
+    struct Item {
+        std::string busName;
+        std::string path;
+    };
+    std::vector<Item> registrations() const;
+
+    struct Notification {
+        std::string appName;
+        std::string summary;
+        std::string body;
+    };
+    std::vector<Notification> notifications() const;
+
+    // What a host does with an item: activate it (a left click on the panel),
+    // read its tooltip, read its menu, click an entry of that menu.
+    bool Activate(const Item& item);
+    std::optional<std::string> ToolTipTitle(const Item& item);
+    struct MenuEntry {
+        int id = 0;
+        std::string label;
+    };
+    std::vector<MenuEntry> Menu(const Item& item);
+    bool ClickMenuEntry(const Item& item, int id);
+
+    class Impl;
+
+  private:
+    DesktopBus() = default;
+    pid_t daemon_ = -1;
+    std::string folder_;
+    std::string address_;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace tavrel::test

@@ -1,0 +1,272 @@
+// The notification-area icon on desktops whose panel hosts StatusNotifierItems
+// over D-Bus (KDE Plasma, GNOME with the AppIndicator extension, Xfce's panel,
+// Wayland bars), and what a hidden program says when a capture makes no file.
+// Each test runs the real program against a session bus of its own.
+#include "capture/settings.h"
+#include "persist/config_file.h"
+#include "tests/app/desktop_bus.h"
+#include "tests/app/program_under_test.h"
+#include "tests/support/eventually.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <sstream>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+namespace tavrel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The hide button (imgOther(0)) in the window's client area.
+constexpr int kHideX = 27;
+constexpr int kHideY = 386;
+
+struct LanguageCase {
+    const char* language;
+    const char* idle;
+    const char* restore;
+    const char* quit;
+};
+
+void PrintTo(const LanguageCase& c, std::ostream* os) {
+    *os << c.language;
+}
+
+class StatusNotifierTray : public ::testing::TestWithParam<LanguageCase> {
+  protected:
+    void SetUp() override {
+        display_ = TestDisplay::Start({.windowManager = true});
+        ASSERT_TRUE(display_);
+        bus_ = DesktopBus::Start({.trayHost = true});
+        ASSERT_TRUE(bus_);
+        program_ = std::make_unique<ProgramUnderTest>(*display_);
+        capture::Settings settings;
+        settings.outputDir = program_->home().string();
+        settings.language = GetParam().language;
+        ASSERT_TRUE(persist::SaveConfigFile(program_->folder() / "config.ini", settings).ok());
+        ASSERT_TRUE(program_->Start({bus_->environment()}));
+    }
+
+    // Hides the window and returns the item the program registered for it.
+    DesktopBus::Item HideToTray() {
+        const std::size_t before = bus_->registrations().size();
+        program_->Click(kHideX, kHideY);
+        EXPECT_TRUE(Eventually([&] { return !program_->WindowViewable(); }));
+        EXPECT_TRUE(Eventually([&] { return bus_->registrations().size() > before; }))
+            << "no StatusNotifierItem was registered";
+        const auto items = bus_->registrations();
+        return items.empty() ? DesktopBus::Item{} : items.back();
+    }
+
+    std::unique_ptr<TestDisplay> display_;
+    std::unique_ptr<DesktopBus> bus_;
+    std::unique_ptr<ProgramUnderTest> program_;
+};
+
+TEST_P(StatusNotifierTray, ActivationAndTheIconMenuBringTheWindowBack) {
+    const LanguageCase& c = GetParam();
+
+    // A host never reports a double click: its activation (a left click on
+    // the panel) is what brings the window back.
+    auto item = HideToTray();
+    EXPECT_EQ(bus_->ToolTipTitle(item), std::string("Tavrel Screenshot - ") + c.idle);
+    EXPECT_TRUE(bus_->Activate(item));
+    EXPECT_TRUE(Eventually([&] { return program_->WindowViewable(); }));
+
+    item = HideToTray();
+    const auto menu = bus_->Menu(item);
+    std::vector<std::string> labels;
+    for (const auto& entry : menu) {
+        labels.push_back(entry.label);
+    }
+    ASSERT_EQ(labels, (std::vector<std::string>{c.restore, c.quit}));
+    EXPECT_TRUE(bus_->ClickMenuEntry(item, menu.front().id));
+    EXPECT_TRUE(Eventually([&] { return program_->WindowViewable(); }));
+
+    item = HideToTray();
+    EXPECT_TRUE(bus_->ClickMenuEntry(item, bus_->Menu(item).back().id));
+    int status = -1;
+    ASSERT_TRUE(program_->Exited(&status, 10000));
+    EXPECT_EQ(status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, StatusNotifierTray,
+                         ::testing::Values(LanguageCase{"Portugues", "Pronto", "Restaurar", "Sair"},
+                                           LanguageCase{"English", "Ready", "Restore", "Exit"}),
+                         [](const ::testing::TestParamInfo<LanguageCase>& tested) {
+                             return std::string(tested.param.language);
+                         });
+
+// Counts the files created in a folder: a failing capture still creates its
+// hidden temporary file before the naming fails, so each attempt shows.
+class CreationCounter {
+  public:
+    explicit CreationCounter(const fs::path& folder)
+        : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        ::inotify_add_watch(fd_, folder.c_str(), IN_CREATE);
+    }
+    ~CreationCounter() { ::close(fd_); }
+    CreationCounter(const CreationCounter&) = delete;
+    CreationCounter& operator=(const CreationCounter&) = delete;
+
+    int count() {
+        alignas(inotify_event) char buf[4096];
+        ssize_t n = 0;
+        while ((n = ::read(fd_, buf, sizeof buf)) > 0) {
+            for (char* at = buf; at < buf + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                ++count_;
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return count_;
+    }
+
+  private:
+    int fd_;
+    int count_ = 0;
+};
+
+struct HiddenCase {
+    const char* name;
+    bool trayHost; // hidden into the panel's tray, or minimised without one
+};
+
+void PrintTo(const HiddenCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HiddenFailure : public ::testing::TestWithParam<HiddenCase> {};
+
+// Configures the program so that every capture fails when it names its file
+// (a name longer than the file system takes), in Portuguese, with a timer of
+// one second; returns the captures' folder, or nothing.
+fs::path FailingCaptures(ProgramUnderTest& program) {
+    const fs::path captures = program.home() / "captures";
+    fs::create_directories(captures);
+    capture::Settings settings;
+    settings.outputDir = captures.string();
+    settings.language = "Portugues";
+    settings.nameTemplate = std::string(300, 'n') + "#";
+    settings.autoSeconds = "1";
+    if (!persist::SaveConfigFile(program.folder() / "config.ini", settings).ok()) {
+        return {};
+    }
+    return captures;
+}
+
+// The title of a hidden window is seen by nobody: a capture that makes no file
+// is also a desktop notification, once for a run of failing timer ticks.
+TEST_P(HiddenFailure, IsANotificationOncePerRunOfTheTimer) {
+    const HiddenCase& c = GetParam();
+    auto display = TestDisplay::Start({.windowManager = true});
+    ASSERT_TRUE(display);
+    auto bus = DesktopBus::Start({.trayHost = c.trayHost, .notifications = true});
+    ASSERT_TRUE(bus);
+    ProgramUnderTest program(*display);
+    const fs::path captures = FailingCaptures(program);
+    ASSERT_FALSE(captures.empty());
+    ASSERT_TRUE(program.Start({bus->environment()}));
+
+    program.Click(kHideX, kHideY);
+    if (c.trayHost) {
+        ASSERT_TRUE(Eventually([&] { return !bus->registrations().empty(); }));
+    } else {
+        ASSERT_TRUE(Eventually([&] {
+            const auto state = program.Query({"xprop", "-id", program.window(), "WM_STATE"});
+            return state && state->find("Iconic") != std::string::npos;
+        }));
+    }
+    CreationCounter attempts(captures);
+    const auto notified = [&] { return bus->notifications().size(); };
+    const auto command = [&](const std::string& argument, const std::string& value = {}) {
+        const auto finished =
+            program.RunAgain(value.empty() ? std::vector<std::string>{argument}
+                                           : std::vector<std::string>{argument, value});
+        EXPECT_EQ(finished.status, 0) << argument << " " << value << ": " << finished.err;
+    };
+    // Waits for the given number of capture attempts more, and one beyond, so
+    // that a message of the last one would have arrived.
+    const auto attemptsMore = [&](int more) {
+        const int until = attempts.count() + more + 1;
+        EXPECT_TRUE(Eventually([&] { return attempts.count() >= until; }, 20000));
+    };
+
+    // Each standard capture asked for (a key, or the command a desktop
+    // shortcut runs) is answered.
+    command("--capture", "standard");
+    ASSERT_TRUE(Eventually([&] { return notified() == 1; })) << notified();
+    const auto first = bus->notifications().front();
+    EXPECT_EQ(first.body, "Falha na captura: nenhum arquivo foi gravado");
+    EXPECT_EQ(first.summary, "Tavrel Screenshot");
+    command("--capture", "standard");
+    EXPECT_TRUE(Eventually([&] { return notified() == 2; })) << notified();
+
+    // The timer's ticks fail one after another: one message for the run.
+    command("--auto");
+    command("--capture", "standard");
+    attemptsMore(3);
+    EXPECT_EQ(notified(), 3u);
+
+    // Switched off and on again, the timer starts a new run.
+    command("--capture", "standard");
+    command("--capture", "standard");
+    attemptsMore(2);
+    EXPECT_EQ(notified(), 4u);
+    for (const auto& notification : bus->notifications()) {
+        EXPECT_EQ(notification.body, first.body);
+    }
+    // The window stays where it was.
+    EXPECT_FALSE(program.WindowViewable());
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, HiddenFailure,
+                         ::testing::Values(HiddenCase{"InTheTray", true},
+                                           HiddenCase{"MinimisedWithoutTray", false}),
+                         [](const ::testing::TestParamInfo<HiddenCase>& tested) {
+                             return std::string(tested.param.name);
+                         });
+
+// Without D-Bus the icon is docked in an XEmbed tray, and Qt shows the
+// message as a balloon window of the program's own by the icon.
+TEST(XEmbedTray, AFailedCaptureInTheTrayShowsABalloonByTheIcon) {
+    auto display = TestDisplay::Start({.windowManager = true, .trayHost = true});
+    ASSERT_TRUE(display);
+    ProgramUnderTest program(*display);
+    ASSERT_FALSE(FailingCaptures(program).empty());
+    ASSERT_TRUE(program.Start());
+    program.Click(kHideX, kHideY);
+    ASSERT_TRUE(Eventually([&] { return program.TrayIconCentre().has_value(); }));
+
+    const auto shown = [&] {
+        std::vector<std::string> ids;
+        std::istringstream lines(program
+                                     .Query({"xdotool", "search", "--onlyvisible", "--pid",
+                                             std::to_string(program.pid())})
+                                     .value_or(""));
+        for (std::string id; std::getline(lines, id);) {
+            ids.push_back(id);
+        }
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    const auto before = shown();
+    EXPECT_EQ(program.RunAgain({"--capture", "standard"}).status, 0);
+    std::vector<std::string> added;
+    EXPECT_TRUE(Eventually([&] {
+        const auto now = shown();
+        added.clear();
+        std::set_difference(now.begin(), now.end(), before.begin(), before.end(),
+                            std::back_inserter(added));
+        return !added.empty();
+    })) << "no message window appeared in\n"
+        << program.Query({"xwininfo", "-root", "-tree"}).value_or("");
+    EXPECT_EQ(std::count(added.begin(), added.end(), program.window()), 0)
+        << "the main window came up instead";
+}
+
+} // namespace
+} // namespace tavrel::test
