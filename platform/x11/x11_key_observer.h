@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/key_observer.h"
+#include "platform/key_repeats.h"
 #include "platform/x11/hotkey_keysyms.h"
 #include "platform/x11/xcb_handles.h"
 
@@ -43,16 +44,22 @@ class X11KeyObserver final : public KeyObserver {
     bool selected(Selection selection);
     void readKeyboardMapping();
     void readNumLockState();
+    void readRepeatDelay();
     // The keysyms of one key, empty for a keycode the mapping lacks.
     std::span<const Keysym> rowOf(xcb_keycode_t keycode) const;
     bool isSoftwareDevice(std::uint16_t device);
     // The next event: read ahead before, or new from the connection.
     XcbPtr<xcb_generic_event_t> nextEvent();
     bool isKeyEvent(const xcb_generic_event_t& event) const;
-    // Whether the next key event after a release of this key is its press,
-    // reading ahead into pending_ (and waiting a moment when nothing is there
-    // yet).
-    bool pressFollows(xcb_keycode_t keycode);
+    // Whether a release of this key at this server time is a repeat of the
+    // key held down: its press follows at once. Reads ahead into pending_;
+    // waits a moment for the press only where a repeat is possible at all.
+    bool isRepeatRelease(xcb_keycode_t keycode, xcb_timestamp_t time);
+    // The next key event already received, read from the connection without
+    // waiting; null when none has arrived yet.
+    const xcb_generic_event_t* keyEventReceived();
+    // Waits up to the repeat gap for the next key event; null when none came.
+    const xcb_generic_event_t* awaitKeyEvent();
     // Turns one event into a key event; false for events that are none.
     bool translate(const xcb_generic_event_t& event, KeyEvent& key);
 
@@ -76,6 +83,9 @@ class X11KeyObserver final : public KeyObserver {
     std::unordered_map<std::uint16_t, bool> softwareDevices_;
     // Events read ahead while looking for a repeat, handled before new ones.
     std::deque<XcbPtr<xcb_generic_event_t>> pending_;
+
+    // Tells a held key's repeats from taps.
+    KeyRepeats repeats_;
 };
 
 } // namespace tavrel::platform::x11
