@@ -2,6 +2,7 @@
 #include "app/end_signals.h"
 #include "app/frm_main.h"
 #include "app/instance_channel.h"
+#include "capture/image_writer.h"
 #include "platform/display.h"
 #include "triggers/command_listener.h"
 #include "ui/program_info.h"
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <malloc.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -23,6 +25,31 @@ using tavrel::triggers::RemoteCommand;
 // window is built; under the sanitizers that takes seconds.
 constexpr int kConnectTimeoutMs = 5000;
 constexpr int kAnswerTimeoutMs = 15000;
+
+// Readies the image library on a thread of its own when a capture key first
+// goes down, so that the first capture from the keyboard finds it (partly)
+// loaded at the key's release. Not at start-up: loaded, the library keeps
+// some 20 MB resident for as long as the program waits unused.
+class WriterPreparation {
+  public:
+    explicit WriterPreparation(tavrel::triggers::modHook& hook) {
+        hook.setPressWatcher([this] {
+            if (!thread_.joinable()) {
+                thread_ = std::thread(tavrel::capture::PrepareImageWriter);
+            }
+        });
+    }
+    ~WriterPreparation() {
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+    WriterPreparation(const WriterPreparation&) = delete;
+    WriterPreparation& operator=(const WriterPreparation&) = delete;
+
+  private:
+    std::thread thread_;
+};
 
 std::string ProgramName(const char* argv0) {
     const std::string name = argv0 != nullptr ? argv0 : "";
@@ -149,5 +176,8 @@ int main(int argc, char** argv) {
     if (line.command) {
         QTimer::singleShot(0, &window, [&window, command] { window.RunCommand(command); });
     }
-    return application.exec();
+    WriterPreparation preparation(window.hook());
+    const int status = application.exec();
+    window.hook().setPressWatcher({});
+    return status;
 }

@@ -2,6 +2,9 @@
 
 #include "imaging/c_bitmap.h"
 #include "imaging/c_graphics.h"
+#include "imaging/vips_runtime.h"
+
+#include <vips/vips8>
 
 namespace tavrel::capture {
 
@@ -49,6 +52,26 @@ std::optional<std::string> WriteImageFile(const CapturedPicture& picture,
         return failure.value_or("the file could not be written");
     }
     return failure;
+}
+
+void PrepareImageWriter() {
+    if (!imaging::StartVips()) {
+        return;
+    }
+    // The first save in each format looks up its saver and brings its code
+    // in from disk; a tiny image does both for the formats most captures use.
+    try {
+        const vips::VImage tiny =
+            vips::VImage::black(16, 16, vips::VImage::option()->set("bands", 3))
+                .cast(VIPS_FORMAT_UCHAR);
+        (void)tiny.jpegsave_buffer(vips::VImage::option()->set("Q", 80));
+        (void)tiny.pngsave_buffer(vips::VImage::option()->set("compression", 2));
+    } catch (const vips::VError&) {
+        // Only the head start is lost; the capture says what fails.
+        vips_error_clear();
+    }
+    // The calling thread may end now: its share of the library goes with it.
+    vips_thread_shutdown();
 }
 
 } // namespace tavrel::capture

@@ -22,4 +22,9 @@ struct EncodeRequest {
 std::optional<std::string> WriteImageFile(const CapturedPicture& picture,
                                           const EncodeRequest& request, const std::string& path);
 
+// Readies what WriteImageFile needs (the image library, its savers), so that
+// the first capture costs what later ones do. From any thread, any number of
+// times; a capture meanwhile waits for it to finish.
+void PrepareImageWriter();
+
 } // namespace tavrel::capture

@@ -6,6 +6,7 @@
 
 #include <dlfcn.h>
 #include <mutex>
+#include <variant>
 
 namespace tavrel::capture {
 
@@ -39,7 +40,8 @@ LoadedModule Load() {
     const ImagingModule* module = entry != nullptr ? entry() : nullptr;
     if (module == nullptr || module->version != kImagingModuleVersion ||
         module->requestSize != sizeof(EncodeRequest) ||
-        module->pictureSize != sizeof(CapturedPicture) || module->write == nullptr) {
+        module->pictureSize != sizeof(CapturedPicture) || module->write == nullptr ||
+        module->prepare == nullptr) {
         loaded.error = path + " belongs to another build of the program";
         return loaded;
     }
@@ -47,28 +49,46 @@ LoadedModule Load() {
     return loaded;
 }
 
+// A module that failed to load is tried again with the next capture: it may
+// be missing only for the moment a package upgrade replaces it, and a failed
+// load costs little. One that loaded stays. Also held while the module
+// readies itself, so that a capture waits for that instead of racing it.
+std::mutex gModuleMutex;
+const ImagingModule* gModule = nullptr;
+
+std::variant<const ImagingModule*, std::string> ModuleOrError() {
+    if (gModule == nullptr) {
+        auto attempt = Load();
+        if (attempt.module == nullptr) {
+            return attempt.error;
+        }
+        gModule = attempt.module;
+    }
+    return gModule;
+}
+
 } // namespace
 
 std::optional<std::string> WriteImageFile(const CapturedPicture& picture,
                                           const EncodeRequest& request, const std::string& path) {
-    // A module that failed to load is tried again with the next capture: it
-    // may be missing only for the moment a package upgrade replaces it, and a
-    // failed load costs little. One that loaded stays.
-    static std::mutex mutex;
-    static const ImagingModule* module = nullptr;
-    const ImagingModule* loaded = nullptr;
+    const ImagingModule* module = nullptr;
     {
-        const std::lock_guard lock(mutex);
-        if (module == nullptr) {
-            auto attempt = Load();
-            if (attempt.module == nullptr) {
-                return attempt.error;
-            }
-            module = attempt.module;
+        const std::lock_guard lock(gModuleMutex);
+        auto loaded = ModuleOrError();
+        if (auto* error = std::get_if<std::string>(&loaded)) {
+            return *error;
         }
-        loaded = module;
+        module = std::get<const ImagingModule*>(loaded);
     }
-    return loaded->write(picture, request, path);
+    return module->write(picture, request, path);
+}
+
+void PrepareImageWriter() {
+    const std::lock_guard lock(gModuleMutex);
+    auto loaded = ModuleOrError();
+    if (auto* module = std::get_if<const ImagingModule*>(&loaded)) {
+        (*module)->prepare();
+    }
 }
 
 } // namespace tavrel::capture

@@ -5,7 +5,8 @@ namespace {
 
 const tavrel::capture::ImagingModule kModule = {
     sizeof(tavrel::capture::EncodeRequest), sizeof(tavrel::capture::CapturedPicture),
-    tavrel::capture::kImagingModuleVersion, &tavrel::capture::WriteImageFile};
+    tavrel::capture::kImagingModuleVersion, &tavrel::capture::WriteImageFile,
+    &tavrel::capture::PrepareImageWriter};
 
 } // namespace
 

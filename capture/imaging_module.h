@@ -21,6 +21,7 @@ struct ImagingModule {
     std::size_t pictureSize;
     int version;
     decltype(&WriteImageFile) write;
+    decltype(&PrepareImageWriter) prepare;
 };
 
 } // namespace tavrel::capture

@@ -94,6 +94,13 @@ void modHook::readEvents() {
 
 void modHook::KeyboardHookProc(const platform::KeyEvent& event) {
     lastKeyEvent_ = RecordOf(event);
+    const bool captureKey =
+        event.keyCode != kKeyCodeNone &&
+        (event.keyCode == codes_.standardKeyCode || event.keyCode == codes_.regionKeyCode ||
+         event.keyCode == codes_.itemKeyCode);
+    if (captureKey && !event.released && !event.fromSoftware && pressWatcher_) {
+        pressWatcher_();
+    }
     DispatchHotkey(lastKeyEvent_);
 }
 

@@ -45,6 +45,11 @@ class modHook : public QObject {
     // Runs the command of the first capture key the event matches, if any.
     void DispatchHotkey(const KeyHookEvent& event);
 
+    // Called when a capture key goes down on a keyboard (not sent by
+    // software): its release, a moment later, may start a capture, which can
+    // get ready meanwhile.
+    void setPressWatcher(std::function<void()> watcher) { pressWatcher_ = std::move(watcher); }
+
     // The key codes the key lists set and DispatchHotkey reads.
     HotkeyCodes& keyCodes() { return codes_; }
     const KeyHookEvent& lastKeyEvent() const { return lastKeyEvent_; }
@@ -56,6 +61,7 @@ class modHook : public QObject {
 
     Commands commands_;
     Connect connect_;
+    std::function<void()> pressWatcher_;
     HotkeyCodes codes_;
     KeyHookEvent lastKeyEvent_;
     std::unique_ptr<platform::KeyObserver> hookHandle_;

@@ -134,6 +134,33 @@ TEST_F(HookTest, RecordsEachEventWithItsFlags) {
     EXPECT_TRUE(ran_.empty());
 }
 
+TEST_F(HookTest, ACaptureKeyGoingDownOnAKeyboardTellsThePressWatcher) {
+    modHook hook(Recording(), Source());
+    hook.keyCodes() = {123, 122, 121};
+    int watched = 0;
+    hook.setPressWatcher([&] { ++watched; });
+    hook.InstallHook();
+    const struct {
+        const char* what;
+        KeyEvent event;
+        int watched;
+    } cases[] = {
+        {"standard key down", Press(123), 1},
+        {"region key down", Press(122), 1},
+        {"item key down", Press(121), 1},
+        {"another key down", Press(120), 0},
+        {"a key that is none of the keys", Press(kKeyCodeNone), 0},
+        {"standard key sent by software", {123, false, false, true}, 0},
+        {"standard key up", Release(123), 0},
+    };
+    for (const auto& c : cases) {
+        watched = 0;
+        feed_.Send({c.event});
+        ASSERT_TRUE(Drain());
+        EXPECT_EQ(watched, c.watched) << c.what;
+    }
+}
+
 TEST_F(HookTest, WithoutAKeySourceNothingIsInstalled) {
     modHook hook(Recording(), [] { return std::unique_ptr<platform::KeyObserver>(); });
     hook.InstallHook();
