@@ -9,7 +9,9 @@
 // with ratios and differences; a held key; memory at rest beside a bare Qt
 // window program.
 //
-//   key_file_bench [--starts N] [--taps N] [--no-4k]
+//   key_file_bench [--starts N] [--taps N] [--no-4k | --only-4k] [--program PATH]
+//
+// --program measures another build of the program (say, an earlier one).
 
 #include "capture/settings.h"
 #include "persist/config_file.h"
@@ -53,7 +55,7 @@ constexpr auto kBetweenTaps = std::chrono::milliseconds(300);
 // From the window being up to the first key: a user's first press comes a
 // moment after the window appears.
 constexpr auto kSettle = std::chrono::seconds(1);
-constexpr auto kFileLimit = std::chrono::seconds(10);
+constexpr auto kFileLimit = std::chrono::seconds(5);
 
 double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -183,8 +185,10 @@ double Quantile(std::vector<double> v, double q) {
 
 class Bench {
   public:
-    Bench(int width, int height, const fs::path& root)
-        : root_(root), width_(width), height_(height) {
+    // program: another build of the program to measure (with this build's
+    // files beside it), or empty.
+    Bench(int width, int height, const fs::path& root, fs::path program)
+        : root_(root), program_(std::move(program)), width_(width), height_(height) {
         outer_ = TestDisplay::Start({.width = width, .height = height});
         if (!outer_) {
             return;
@@ -281,7 +285,9 @@ class Bench {
             if (const auto ms = Tap(files)) {
                 (i == 0 ? samples.first : samples.taps).push_back(*ms);
             } else {
+                // The process failed or ended: the next start tries again.
                 ++samples.missed;
+                break;
             }
         }
         Stop(pid);
@@ -294,6 +300,10 @@ class Bench {
             fs::create_directories(folder / "home");
             for (const char* file : {"tavrel-screenshot", "tavrel-imaging.so"}) {
                 fs::copy_file(build / file, folder / file);
+            }
+            if (!program_.empty()) {
+                fs::copy_file(program_, folder / "tavrel-screenshot",
+                              fs::copy_options::overwrite_existing);
             }
             for (const char* dir : {"language", "theme"}) {
                 fs::copy(build / dir, folder / dir, fs::copy_options::recursive);
@@ -337,6 +347,7 @@ class Bench {
     }
 
     fs::path root_;
+    fs::path program_;
     int width_;
     int height_;
     std::unique_ptr<TestDisplay> outer_;
@@ -431,9 +442,13 @@ void MeasureMemory(Bench& bench, const fs::path& root) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Figures show as they come: a run takes minutes.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     int starts = 5;
     int taps = 6;
+    bool full = true;
     bool fourK = true;
+    fs::path program;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--starts" && i + 1 < argc) {
@@ -442,8 +457,14 @@ int main(int argc, char** argv) {
             taps = std::max(1, std::atoi(argv[++i]));
         } else if (arg == "--no-4k") {
             fourK = false;
+        } else if (arg == "--only-4k") {
+            full = false;
+        } else if (arg == "--program" && i + 1 < argc) {
+            program = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: key_file_bench [--starts N] [--taps N] [--no-4k]\n");
+            std::fprintf(stderr,
+                         "usage: key_file_bench [--starts N] [--taps N] [--no-4k | --only-4k] "
+                         "[--program PATH]\n");
             return 2;
         }
     }
@@ -452,16 +473,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     const fs::path root = pattern;
+    std::printf("Key release to file, F12 typed on the outer display into a nested display; "
+                "%d ms taps, %lld ms apart; first key %lld s after the window is up\n",
+                static_cast<int>(kTapHold.count()), static_cast<long long>(kBetweenTaps.count()),
+                static_cast<long long>(kSettle.count()));
     int status = 0;
-    {
-        Bench bench(1920, 1080, root);
+    if (full) {
+        Bench bench(1920, 1080, root, program);
         if (bench.ready()) {
-            std::printf("Key release to file, F12 typed on the outer display into a nested "
-                        "display; %d ms taps, %lld ms apart; first key %lld s after the window "
-                        "is up\n",
-                        static_cast<int>(kTapHold.count()),
-                        static_cast<long long>(kBetweenTaps.count()),
-                        static_cast<long long>(kSettle.count()));
             Measure(bench, root, "jpg", starts, taps);
             Measure(bench, root, "png", starts, taps);
             MeasureHeld(bench, root);
@@ -472,7 +491,7 @@ int main(int argc, char** argv) {
         }
     }
     if (fourK && status == 0) {
-        Bench bench(3840, 2160, root);
+        Bench bench(3840, 2160, root, program);
         if (bench.ready()) {
             Measure(bench, root, "jpg", std::max(1, starts - 2), taps);
             Measure(bench, root, "png", std::max(1, starts - 2), taps);
