@@ -134,6 +134,18 @@ int main(int argc, char** argv) {
     if (std::getenv("MALLOC_ARENA_MAX") == nullptr) {
         mallopt(M_ARENA_MAX, 1);
     }
+    // A capture's buffers are megabytes. By default glibc maps the first of
+    // that size fresh, then raises its limits and takes the next ones from
+    // the heap, fresh again, so the second and third captures after start
+    // each pay some 50 ms of page faults here. Fixed limits above a full-HD
+    // capture's buffers keep them in the heap from the first capture on and
+    // reuse them warm, holding no more than the raised limits would.
+    if (std::getenv("MALLOC_MMAP_THRESHOLD_") == nullptr &&
+        std::getenv("MALLOC_TRIM_THRESHOLD_") == nullptr &&
+        std::getenv("GLIBC_TUNABLES") == nullptr) {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    }
 
     // The image library loads its optional loader modules (ImageMagick,
     // poppler, HEIF, JPEG XL, OpenSlide) from below its home folder, which

@@ -10,8 +10,10 @@
 // window program.
 //
 //   key_file_bench [--starts N] [--taps N] [--no-4k | --only-4k] [--program PATH]
+//                  [--samples] [--gap MS]
 //
-// --program measures another build of the program (say, an earlier one).
+// --program measures another build of the program (say, an earlier one);
+// --samples prints every tap's time in order, the taps of a start together.
 
 #include "capture/settings.h"
 #include "persist/config_file.h"
@@ -50,12 +52,13 @@ constexpr xcb_keysym_t kF12 = 0xffc9;
 // How long a tap holds the key down: a quick press of a finger.
 constexpr auto kTapHold = std::chrono::milliseconds(60);
 // Between taps: far longer than any repeat gap, so no tap looks like the
-// repeat of the one before.
-constexpr auto kBetweenTaps = std::chrono::milliseconds(300);
+// repeat of the one before (--gap MS).
+auto gBetweenTaps = std::chrono::milliseconds(300);
 // From the window being up to the first key: a user's first press comes a
 // moment after the window appears.
 constexpr auto kSettle = std::chrono::seconds(1);
 constexpr auto kFileLimit = std::chrono::seconds(5);
+bool gShowSamples = false; // --samples
 
 double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -241,7 +244,7 @@ class Bench {
         std::this_thread::sleep_for(kTapHold);
         const auto released = keyboard_->Release();
         const auto seen = files.Next(kFileLimit);
-        std::this_thread::sleep_for(kBetweenTaps);
+        std::this_thread::sleep_for(gBetweenTaps);
         if (!seen) {
             return std::nullopt;
         }
@@ -398,6 +401,15 @@ void Measure(Bench& bench, const fs::path& root, const std::string& format, int 
     if (ours.missed + floor.missed > 0) {
         std::printf("  no file: program %d, floor %d\n", ours.missed, floor.missed);
     }
+    if (gShowSamples) {
+        for (const auto* samples : {&ours, &floor}) {
+            std::printf("  %s taps in order:", samples == &ours ? "program" : "floor");
+            for (const double ms : samples->taps) {
+                std::printf(" %.1f", ms);
+            }
+            std::printf("\n");
+        }
+    }
 }
 
 void MeasureHeld(Bench& bench, const fs::path& root) {
@@ -457,6 +469,10 @@ int main(int argc, char** argv) {
             taps = std::max(1, std::atoi(argv[++i]));
         } else if (arg == "--no-4k") {
             fourK = false;
+        } else if (arg == "--gap" && i + 1 < argc) {
+            gBetweenTaps = std::chrono::milliseconds(std::max(30, std::atoi(argv[++i])));
+        } else if (arg == "--samples") {
+            gShowSamples = true;
         } else if (arg == "--only-4k") {
             full = false;
         } else if (arg == "--program" && i + 1 < argc) {
@@ -464,7 +480,7 @@ int main(int argc, char** argv) {
         } else {
             std::fprintf(stderr,
                          "usage: key_file_bench [--starts N] [--taps N] [--no-4k | --only-4k] "
-                         "[--program PATH]\n");
+                         "[--program PATH] [--samples] [--gap MS]\n");
             return 2;
         }
     }
@@ -475,7 +491,7 @@ int main(int argc, char** argv) {
     const fs::path root = pattern;
     std::printf("Key release to file, F12 typed on the outer display into a nested display; "
                 "%d ms taps, %lld ms apart; first key %lld s after the window is up\n",
-                static_cast<int>(kTapHold.count()), static_cast<long long>(kBetweenTaps.count()),
+                static_cast<int>(kTapHold.count()), static_cast<long long>(gBetweenTaps.count()),
                 static_cast<long long>(kSettle.count()));
     int status = 0;
     if (full) {
