@@ -19,7 +19,7 @@ packages=(
   # fuzzing the file readers (scripts/fuzz.sh)
   clang libclang-rt-14-dev
   # benchmarks
-  libbenchmark-dev libturbojpeg0-dev scrot maim
+  libbenchmark-dev libturbojpeg0-dev libpng-dev scrot maim
   # the Debian package (cpack) and its checks
   dpkg-dev lintian appstream
 )
