@@ -30,7 +30,12 @@ class FilterWindow : public ProgramWindow {
         Choose(pages().resize->cboFilter, filter);
         ShowPage(0);
         const auto before = captures_.files().size();
-        QTest::mouseClick(window_->actionButtons().lblBtn[2], Qt::LeftButton);
+        // The button shows its hover picture once the pointer is on it; that
+        // repaint must be on the screen before the grab, in every capture.
+        QWidget* button = window_->actionButtons().lblBtn[2];
+        QTest::mouseMove(button);
+        QTest::qWait(300);
+        QTest::mouseClick(button, Qt::LeftButton);
         const auto files = captures_.files();
         EXPECT_EQ(files.size(), before + 1) << filter.toStdString();
         const std::string name = "Screenshot" + std::to_string(before) + ".png";
