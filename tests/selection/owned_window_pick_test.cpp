@@ -105,6 +105,8 @@ TEST_P(PickedWholeWindow, IsOutlinedInTheColourOfItsOwnership) {
     ASSERT_TRUE(WaitFor([&] { return picker->frameGeometry().topLeft() == QPoint(650, 580); }));
     const QPoint target = picker->picDrag->mapToGlobal(picker->picDrag->rect().center());
     pointer_->MoveTo(target.x(), target.y());
+    // The window manager may still be moving the picker there.
+    ASSERT_TRUE(WaitFor([&] { return picker->picDrag->underMouse(); }));
     pointer_->Press(1);
     pointer_->DragTo(target.x(), target.y(), frame.x + frame.width / 2, frame.y + frame.height / 2);
 

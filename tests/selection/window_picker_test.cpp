@@ -84,6 +84,9 @@ class WindowPicker : public ::testing::Test {
     void DragTargetTo(int x, int y) {
         const QPoint target = Target();
         pointer_->MoveTo(target.x(), target.y());
+        // On a busy machine the window manager may not have put the picker
+        // where it was asked to go yet; the press must land on the target.
+        ASSERT_TRUE(WaitFor([&] { return Picker()->picDrag->underMouse(); }));
         pointer_->Press(1);
         pointer_->DragTo(target.x(), target.y(), x, y);
     }
