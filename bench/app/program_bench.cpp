@@ -4,6 +4,7 @@
 // captures, CPU time and wake-ups over a quiet period. Prints figures and
 // ratios.
 
+#include "bench/process_status.h"
 #include "capture/settings.h"
 #include "persist/config_file.h"
 #include "tests/support/test_display.h"
@@ -26,17 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-long StatusField(pid_t pid, const char* field) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind(field, 0) == 0) {
-            return std::strtol(line.c_str() + std::strlen(field), nullptr, 10);
-        }
-    }
-    return -1;
-}
 
 // CPU ticks (user + system) of a process.
 long CpuTicks(pid_t pid) {
@@ -197,19 +187,22 @@ int main() {
     auto program = StartAndWait(*display, (folder / "tavrel-screenshot").string(), env);
     auto reference = StartAndWait(*display, BARE_QT_WINDOW, env);
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    const long restOurs = StatusField(program.pid, "VmRSS:");
-    const long restBare = StatusField(reference.pid, "VmRSS:");
+    const long restOurs = tavrel::bench::ProcessStatusField(program.pid, "VmRSS:");
+    const long restBare = tavrel::bench::ProcessStatusField(reference.pid, "VmRSS:");
 
     // Quiet period: nothing happens on the display for 5 seconds.
     const long cpu0 = CpuTicks(program.pid);
-    const long wake0 = StatusField(program.pid, "voluntary_ctxt_switches:");
+    const long wake0 = tavrel::bench::ProcessStatusField(program.pid, "voluntary_ctxt_switches:");
     const long cpuBare0 = CpuTicks(reference.pid);
-    const long wakeBare0 = StatusField(reference.pid, "voluntary_ctxt_switches:");
+    const long wakeBare0 =
+        tavrel::bench::ProcessStatusField(reference.pid, "voluntary_ctxt_switches:");
     std::this_thread::sleep_for(std::chrono::seconds(5));
     const long cpu = CpuTicks(program.pid) - cpu0;
-    const long wakes = StatusField(program.pid, "voluntary_ctxt_switches:") - wake0;
+    const long wakes =
+        tavrel::bench::ProcessStatusField(program.pid, "voluntary_ctxt_switches:") - wake0;
     const long cpuBare = CpuTicks(reference.pid) - cpuBare0;
-    const long wakesBare = StatusField(reference.pid, "voluntary_ctxt_switches:") - wakeBare0;
+    const long wakesBare =
+        tavrel::bench::ProcessStatusField(reference.pid, "voluntary_ctxt_switches:") - wakeBare0;
     display->Stop(reference.pid);
 
     // Start the timed captures with the capture button (the window is at the
@@ -230,7 +223,7 @@ int main() {
         const long done = countFiles();
         for (std::size_t i = 0; i < marks.size(); ++i) {
             if (memoryAt[i] < 0 && done >= marks[i]) {
-                memoryAt[i] = StatusField(program.pid, "VmRSS:");
+                memoryAt[i] = tavrel::bench::ProcessStatusField(program.pid, "VmRSS:");
                 if (i == 0) {
                     at10 = Clock::now();
                 }
@@ -242,8 +235,8 @@ int main() {
     const double perCapture =
         std::chrono::duration<double, std::milli>(Clock::now() - at10).count() /
         static_cast<double>(std::max(files - 10, 1L));
-    const long after1000 = StatusField(program.pid, "VmRSS:");
-    const long peak = StatusField(program.pid, "VmHWM:");
+    const long after1000 = tavrel::bench::ProcessStatusField(program.pid, "VmRSS:");
+    const long peak = tavrel::bench::ProcessStatusField(program.pid, "VmHWM:");
     display->Stop(program.pid);
 
     const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));

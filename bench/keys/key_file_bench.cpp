@@ -15,6 +15,7 @@
 // --program measures another build of the program (say, an earlier one);
 // --samples prints every tap's time in order, the taps of a start together.
 
+#include "bench/process_status.h"
 #include "capture/settings.h"
 #include "persist/config_file.h"
 #include "platform/x11/xcb_handles.h"
@@ -62,17 +63,6 @@ bool gShowSamples = false; // --samples
 
 double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
-}
-
-long StatusKb(pid_t pid, const char* field) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind(field, 0) == 0) {
-            return std::strtol(line.c_str() + std::strlen(field), nullptr, 10);
-        }
-    }
-    return -1;
 }
 
 // A keyboard on the outer display: XTEST key events go to the window with the
@@ -442,8 +432,8 @@ void MeasureMemory(Bench& bench, const fs::path& root) {
     }
     // Long enough for anything started once the window is up to be done.
     std::this_thread::sleep_for(std::chrono::seconds(3));
-    const long oursKb = StatusKb(ours, "VmRSS:");
-    const long bareKb = StatusKb(bare, "VmRSS:");
+    const long oursKb = tavrel::bench::ProcessStatusField(ours, "VmRSS:");
+    const long bareKb = tavrel::bench::ProcessStatusField(bare, "VmRSS:");
     bench.Stop(ours);
     bench.Stop(bare);
     std::printf("memory at rest 3 s after the window is up (VmRSS): program %ld KB, bare Qt "
