@@ -11,15 +11,17 @@ packages=(
   libxcb1-dev libxcb-shm0-dev libxcb-xinput-dev libxcb-xtest0-dev libxcb-xkb-dev
   libxcb-icccm4-dev libxcb-ewmh-dev libxcb-util-dev libxcb-randr0-dev libxcb-shape0-dev
   libvips-dev libcanberra-dev sound-theme-freedesktop
+  libwayland-dev wayland-protocols librust-wayland-protocols-dev nlohmann-json3-dev qt6-wayland
   fonts-crosextra-carlito
   # tests
   libgtest-dev libgmock-dev xvfb xauth openbox trayer xdotool x11-utils x11-xserver-utils
   xserver-xephyr desktop-file-utils libxcb-res0-dev x11-xkb-utils libsm-dev libice-dev
   dbus-daemon
+  sway wtype
   # fuzzing the file readers (scripts/fuzz.sh)
   clang libclang-rt-14-dev
   # benchmarks
-  libbenchmark-dev libturbojpeg0-dev libpng-dev scrot maim
+  libbenchmark-dev libturbojpeg0-dev libpng-dev scrot maim grim
   # the Debian package (cpack) and its checks
   dpkg-dev lintian appstream
 )
