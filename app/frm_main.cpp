@@ -42,7 +42,10 @@ std::string SoundFile() {
 } // namespace
 
 frmMain::frmMain(std::unique_ptr<platform::Display> display, QWidget* parent)
-    : QWidget(parent), display_(std::move(display)), pages_(texts_, captureCounter_, this),
+    : frmMain(platform::X11Backend(std::move(display)), parent) {}
+
+frmMain::frmMain(platform::Backend backend, QWidget* parent)
+    : QWidget(parent), backend_(std::move(backend)), pages_(texts_, captureCounter_, this),
       pageButtons_(new PageButtons(this)), actionButtons_(new ActionButtons(this)),
       status_(*this, texts_), saveContext_(pages_, status_, captureCounter_),
       saver_(saveContext_, SoundFile()),
@@ -53,8 +56,9 @@ frmMain::frmMain(std::unique_ptr<platform::Display> display, QWidget* parent)
               saver_.SaveCapture(std::move(picture), resize, pages_.resize->interpolationMode());
           }),
       hook_({[this] { commands_.StandardCapture(); }, [this] { commands_.ToggleAutoCapture(); },
-             [this] { VerificarClick(1); }, [this] { VerificarClick(0); }}),
-      hotkeyLists_(*pages_.general, hook_.keyCodes()) {
+             [this] { VerificarClick(1); }, [this] { VerificarClick(0); }},
+            backend_.observeKeys),
+      hotkeyLists_(*pages_.general, hook_.keyCodes(), [this] { hook_.KeysChanged(); }) {
     setWindowTitle(StatusLine::prefix());
     setObjectName(QStringLiteral("frmMain"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -219,11 +223,11 @@ void frmMain::VerificarTema() {
 }
 
 capture::CapturedPicturePtr frmMain::grabStandard(bool activeWindowOnly) {
-    if (!display_) {
+    if (!backend_.display) {
         return std::make_shared<const capture::CapturedPicture>();
     }
-    return activeWindowOnly ? capture::GrabForegroundWindow(*display_)
-                            : capture::GrabScreen(*display_);
+    return activeWindowOnly ? capture::GrabForegroundWindow(*backend_.display)
+                            : capture::GrabScreen(*backend_.display);
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {

@@ -13,7 +13,7 @@
 #include "app/window_theme.h"
 #include "capture/capture_saver.h"
 #include "persist/language_strings.h"
-#include "platform/display.h"
+#include "platform/backend.h"
 #include "triggers/capture_commands.h"
 #include "triggers/command_message.h"
 #include "triggers/item_capture.h"
@@ -37,6 +37,8 @@ class frmMain : public QWidget {
   public:
     // display: the desktop to capture; null where none could be reached (the
     // captures then report failure instead of writing files).
+    explicit frmMain(platform::Backend backend, QWidget* parent = nullptr);
+    // On the X11 desktop named by DISPLAY.
     explicit frmMain(std::unique_ptr<platform::Display> display, QWidget* parent = nullptr);
     ~frmMain() override;
 
@@ -97,7 +99,7 @@ class frmMain : public QWidget {
 
     persist::LanguageStrings texts_;
     std::int16_t captureCounter_ = 0;
-    std::unique_ptr<platform::Display> display_;
+    platform::Backend backend_;
     OptionPages pages_;
     PageButtons* pageButtons_;
     ActionButtons* actionButtons_;
@@ -122,14 +124,13 @@ class frmMain : public QWidget {
     // window again.
     void saveCapture(capture::CapturedPicturePtr picture, bool resize);
     void showAfterCancel();
-    triggers::RegionCapture region_{display_.get(), saveContext_,
+    triggers::RegionCapture region_{backend_.display.get(), saveContext_,
                                     [this](capture::CapturedPicturePtr picture, bool resize) {
                                         saveCapture(std::move(picture), resize);
                                     },
                                     [this] { showAfterCancel(); }};
-    triggers::ItemCapture item_{display_.get(), [] { return platform::ConnectScreenOutline(); },
-                                saveContext_, texts_,
-                                [this](capture::CapturedPicturePtr picture, bool resize) {
+    triggers::ItemCapture item_{backend_.display.get(), backend_.connectOutline, saveContext_,
+                                texts_, [this](capture::CapturedPicturePtr picture, bool resize) {
                                     saveCapture(std::move(picture), resize);
                                 }};
 };

@@ -7,11 +7,29 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tavrel::platform {
 
 // A window of the desktop, 0 for none.
 using WindowId = std::uint32_t;
+
+// A window and its outer rectangle.
+struct WindowPlace {
+    WindowId window = 0;
+    Rect outer;
+    friend bool operator==(const WindowPlace&, const WindowPlace&) = default;
+};
+
+// What a display can do beyond reading windows and pixels; callers ask for
+// abilities, never for the kind of desktop.
+enum DisplayAbility : std::uint32_t {
+    // The pointer can be followed over every window (windowUnderPointer,
+    // pointerPosition), and an outline can be shown over the live desktop.
+    // Without it windows are picked on a frozen picture of the screen, from
+    // the places windows() tells.
+    kTracksPointer = 1,
+};
 
 // The window services the capture code needs. Every call may find the window
 // gone: it then returns an empty result and never ends the program.
@@ -19,6 +37,9 @@ class Display {
   public:
     virtual ~Display() = default;
 
+    virtual std::uint32_t abilities() const { return kTracksPointer; }
+
+    // Stands for the whole screen where a window is asked for.
     virtual WindowId root() const = 0;
     // The primary monitor in root coordinates (the whole screen where the
     // display names no primary monitor).
@@ -38,6 +59,10 @@ class Display {
     // True for a child window (a control) or a top-level window owned by
     // another (a transient dialog); false for an application's own top-level.
     virtual bool isChildOrOwned(WindowId window) = 0;
+    // The top-level windows shown now with their outer rectangles, topmost
+    // first. Needed only where the display does not track the pointer; empty
+    // on displays that do.
+    virtual std::vector<WindowPlace> windows() { return {}; }
     // The pixels of a rectangle given in root coordinates, as they are on the
     // screen. Parts outside the screen read as black. Empty on failure.
     virtual std::optional<GrabbedPixels> readScreen(Rect area) = 0;

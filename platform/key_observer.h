@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tavrel::platform {
 
@@ -18,6 +19,13 @@ struct KeyEvent {
     bool fromSoftware = false; // the key was sent by a program, not typed
 };
 
+// A capture key, alone or with Alt.
+struct WatchedKey {
+    std::int32_t keyCode = 0;
+    bool withAlt = false;
+    friend bool operator==(const WatchedKey&, const WatchedKey&) = default;
+};
+
 // Watches every key of the desktop without taking any key from anybody: the
 // application with the focus gets its keys as always, also while another
 // application holds the keyboard.
@@ -30,6 +38,11 @@ class KeyObserver {
     // report may run nested event loops that read again. Returns false once
     // the display connection is lost: nothing will come any more.
     virtual bool ReadEvents(const std::function<void(const KeyEvent&)>& report) = 0;
+    // The keys the program acts on, told again whenever they change. Where
+    // the desktop must be told which keys to pass on, only these are
+    // reported; an observer that hears every key needs no list. False when
+    // the desktop refused them.
+    virtual bool Watch(const std::vector<WatchedKey>& /*keys*/) { return true; }
 };
 
 // Watches the keys of the display named by DISPLAY (or the given name). Null

@@ -53,8 +53,25 @@ void modHook::InstallHook() {
     }
     // The observer's descriptor wakes the event loop only when the display
     // has something to say: no polling, nothing runs while no key is used.
+    KeysChanged();
     notifier_ = new QSocketNotifier(hookHandle_->fileDescriptor(), QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &modHook::readEvents);
+}
+
+void modHook::KeysChanged() {
+    if (!hookHandle_) {
+        return;
+    }
+    std::vector<platform::WatchedKey> keys;
+    // Alt with the standard key switches the timer.
+    for (const auto& [code, alt] :
+         {std::pair{codes_.standardKeyCode, false}, std::pair{codes_.standardKeyCode, true},
+          std::pair{codes_.regionKeyCode, false}, std::pair{codes_.itemKeyCode, false}}) {
+        if (code != kKeyCodeNone) {
+            keys.push_back({code, alt});
+        }
+    }
+    hookHandle_->Watch(keys);
 }
 
 void modHook::RemoveHook() {

@@ -52,6 +52,8 @@ class modHook : public QObject {
 
     // The key codes the key lists set and DispatchHotkey reads.
     HotkeyCodes& keyCodes() { return codes_; }
+    // Tells the desktop the keys of keyCodes() after they changed.
+    void KeysChanged();
     const KeyHookEvent& lastKeyEvent() const { return lastKeyEvent_; }
 
     static Connect DefaultConnect();

@@ -14,10 +14,12 @@ std::string NameIn(const QComboBox& list) {
 
 } // namespace
 
-HotkeyLists::HotkeyLists(GeneralPage& page, triggers::HotkeyCodes& codes)
+HotkeyLists::HotkeyLists(GeneralPage& page, triggers::HotkeyCodes& codes,
+                         std::function<void()> changed)
     : lists_{{{page.cboTecla, &codes.standardKeyCode, {}},
               {page.cboRegiao, &codes.regionKeyCode, {}},
-              {page.cboItens, &codes.itemKeyCode, {}}}} {
+              {page.cboItens, &codes.itemKeyCode, {}}}},
+      changed_(std::move(changed)) {
     for (std::size_t i = 0; i < lists_.size(); ++i) {
         listChanged(i);
         connect(lists_[i].list, &QComboBox::currentIndexChanged, this,
@@ -34,6 +36,13 @@ void HotkeyLists::SelectHotkeys() {
     for (const List& entry : lists_) {
         SelectHotkey(*entry.keyCode, *entry.list);
     }
+    Changed();
+}
+
+void HotkeyLists::Changed() const {
+    if (changed_) {
+        changed_();
+    }
 }
 
 void HotkeyLists::listChanged(std::size_t index) {
@@ -44,7 +53,9 @@ void HotkeyLists::listChanged(std::size_t index) {
                                 entry.accepted, *entry.keyCode)) {
         // Setting the accepted key back runs this rule once more; it passes.
         entry.list->setCurrentText(QString::fromStdString(entry.accepted));
+        return;
     }
+    Changed();
 }
 
 } // namespace tavrel::app

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class QComboBox;
@@ -20,8 +21,10 @@ class GeneralPage;
 class HotkeyLists : public QObject {
     Q_OBJECT
   public:
-    // Takes the lists' current keys as their accepted keys.
-    HotkeyLists(GeneralPage& page, triggers::HotkeyCodes& codes);
+    // Takes the lists' current keys as their accepted keys. changed runs
+    // whenever a key code may have changed.
+    HotkeyLists(GeneralPage& page, triggers::HotkeyCodes& codes,
+                std::function<void()> changed = {});
 
     // Sets a key code variable from the list's current key name.
     static void SelectHotkey(std::int32_t& keyCode, const QComboBox& list);
@@ -40,7 +43,10 @@ class HotkeyLists : public QObject {
     };
     void listChanged(std::size_t index);
 
+    void Changed() const;
+
     std::array<List, 3> lists_;
+    std::function<void()> changed_;
 };
 
 } // namespace tavrel::app

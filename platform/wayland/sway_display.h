@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/display.h"
+
+#include <chrono>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace tavrel::platform {
+
+class ScreenCopier;
+class SwayIpc;
+
+// The desktop of sway: windows and outputs from its IPC, pixels through
+// wlr-screencopy. Window ids are sway's node ids. A Wayland program learns
+// where the pointer is only over its own windows, so this display does not
+// track the pointer: windows are picked on a frozen picture instead.
+class SwayDisplay final : public Display {
+  public:
+    // Null when either the IPC socket or the compositor cannot be reached, or
+    // the compositor offers no screencopy.
+    static std::unique_ptr<SwayDisplay> Connect(const std::string& swaySocket,
+                                                const std::string& waylandDisplay);
+    ~SwayDisplay() override;
+
+    std::uint32_t abilities() const override { return 0; }
+    WindowId root() const override;
+    Rect primaryMonitor() override;
+    WindowId activeWindow() override;
+    std::optional<Rect> outerRect(WindowId window) override;
+    std::optional<Rect> clientRect(WindowId window) override;
+    WindowId windowUnderPointer() override { return 0; }
+    std::optional<Point> pointerPosition() override { return std::nullopt; }
+    bool isChildOrOwned(WindowId) override { return false; }
+    std::vector<WindowPlace> windows() override;
+    std::optional<GrabbedPixels> readScreen(Rect area) override;
+
+  private:
+    SwayDisplay(std::unique_ptr<SwayIpc> ipc, std::unique_ptr<ScreenCopier> copier);
+    // The window tree, asked again only when the last answer is older than a
+    // moment: one capture asks for the active window and then its frame.
+    const nlohmann::json& Tree();
+
+    std::unique_ptr<SwayIpc> ipc_;
+    std::unique_ptr<ScreenCopier> copier_;
+    nlohmann::json tree_;
+    std::chrono::steady_clock::time_point treeTime_{};
+};
+
+} // namespace tavrel::platform
