@@ -2,6 +2,7 @@
 
 #include "capture/grab.h"
 #include "capture/save_context.h"
+#include "triggers/pending_events.h"
 
 namespace tavrel::triggers {
 namespace {
@@ -20,6 +21,7 @@ ItemCapture::ItemCapture(platform::Display* display, OutlineFactory outlineFacto
       texts_(texts), save_(std::move(save)) {}
 
 ItemCapture::~ItemCapture() {
+    delete frmPick_.data();
     delete frmCross_.data();
 }
 
@@ -87,6 +89,44 @@ void ItemCapture::CaptureWindow(platform::WindowId window) {
                                               ? capture::GrabWindow(*display_, window)
                                               : std::make_shared<const capture::CapturedPicture>();
     save_(std::move(picture), context_.settings().resizeItem == capture::kSet);
+}
+
+} // namespace tavrel::triggers
+
+namespace tavrel::triggers {
+
+bool ItemCapture::StartFrozenPick() {
+    if (display_ == nullptr || (display_->abilities() & platform::kTracksPointer) != 0) {
+        return false;
+    }
+    if (frmPick_ != nullptr) {
+        frmPick_->raise();
+        return true;
+    }
+    // The picker is not part of the frozen screen: it would cover what the
+    // user wants to pick.
+    if (frmCross* open = picker()) {
+        open->hide();
+    }
+    ProcessPendingEvents();
+    const platform::Rect screen = display_->primaryMonitor();
+    capture::CapturedPicturePtr picture = capture::GrabWindowArea(
+        *display_, display_->root(), false, screen.x, screen.y, screen.width, screen.height);
+    const auto ended = [this](bool taken) {
+        if (frmCross* open = picker()) {
+            open->FrozenPickEnded(taken);
+        }
+    };
+    frmPick_ =
+        new frmPick(std::move(picture), screen, display_->windows(),
+                    {[this, ended](platform::WindowId window, capture::CapturedPicturePtr piece) {
+                         pickedWindow_ = window;
+                         ended(true);
+                         save_(std::move(piece), context_.settings().resizeItem == capture::kSet);
+                     },
+                     [ended] { ended(false); }});
+    frmPick_->ShowOverScreen();
+    return true;
 }
 
 } // namespace tavrel::triggers

@@ -3,6 +3,7 @@
 #include "capture/captured_picture.h"
 #include "platform/display.h"
 #include "platform/screen_outline.h"
+#include "triggers/pick_overlay.h"
 #include "triggers/window_picker.h"
 
 #include <QPointer>
@@ -48,6 +49,9 @@ class ItemCapture final : public PickHandler {
     void EraseHighlight() override;
     platform::WindowId PickWindowUnderCursor() override;
     void CaptureWindow(platform::WindowId window) override;
+    bool StartFrozenPick() override;
+    // The frozen screen of a pick under way; null when none is.
+    frmPick* frozenPick() const { return frmPick_.data(); }
 
   private:
     platform::WindowId WindowUnderCursor();
@@ -60,6 +64,7 @@ class ItemCapture final : public PickHandler {
     const persist::LanguageStrings& texts_;
     Save save_;
     QPointer<frmCross> frmCross_;
+    QPointer<frmPick> frmPick_;
     platform::WindowId pickedWindow_ = 0;
     platform::WindowId highlightedWindow_ = 0;
 };

@@ -1,7 +1,9 @@
 #include "triggers/region_overlay.h"
 
+#include "triggers/frozen_image.h"
 #include "triggers/native_pointer.h"
 #include "triggers/region_cut.h"
+#include "ui/widgets/screen_overlay.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -9,7 +11,6 @@
 #include <QPainter>
 #include <QScreen>
 #include <cmath>
-#include <cstring>
 
 namespace tavrel::triggers {
 namespace {
@@ -17,47 +18,6 @@ namespace {
 const QColor kBackground(0xE0, 0xE0, 0xE0);
 const QColor kOutline(0xFF, 0x00, 0x00);
 constexpr int kLineWidth = 2;
-
-// The frozen picture as the toolkit draws it. A copy: the X server leaves the
-// unused byte of a pixel undefined, and the toolkit reads it as alpha.
-QImage ToImage(const capture::CapturedPicture& picture) {
-    if (picture.empty() || picture.data() == nullptr) {
-        return {};
-    }
-    const int width = picture.width();
-    const int height = picture.height();
-    if (picture.format() == platform::PixelFormat::Indexed8) {
-        QImage image(width, height, QImage::Format_Indexed8);
-        if (image.isNull()) {
-            return {};
-        }
-        QList<QRgb> colours;
-        for (const auto& entry : picture.palette().value_or(platform::Palette{})) {
-            colours.push_back(qRgb(entry.red, entry.green, entry.blue));
-        }
-        image.setColorTable(colours);
-        for (int row = 0; row < height; ++row) {
-            std::memcpy(image.scanLine(row),
-                        picture.data() + static_cast<std::size_t>(row) * picture.stride(),
-                        static_cast<std::size_t>(width));
-        }
-        return image;
-    }
-    QImage image(width, height, QImage::Format_RGB32);
-    if (image.isNull()) {
-        return {};
-    }
-    for (int row = 0; row < height; ++row) {
-        const std::uint8_t* from =
-            picture.data() + static_cast<std::size_t>(row) * picture.stride();
-        auto* to = reinterpret_cast<QRgb*>(image.scanLine(row));
-        for (int col = 0; col < width; ++col) {
-            const std::uint8_t* p = from + 4 * static_cast<std::size_t>(col);
-            to[col] = qRgb(p[2], p[1], p[0]);
-        }
-    }
-    return image;
-}
 
 // The toolkit's screen that starts at the monitor's corner: the toolkit
 // keeps a screen's corner in screen pixels and scales only what lies inside.
@@ -75,7 +35,7 @@ QScreen* ScreenOf(const platform::Rect& monitor) {
 frmRect::frmRect(capture::CapturedPicturePtr picture, platform::Rect monitor, Actions actions)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                            Qt::X11BypassWindowManagerHint),
-      picture_(std::move(picture)), frozen_(picture_ ? ToImage(*picture_) : QImage()),
+      picture_(std::move(picture)), frozen_(picture_ ? FrozenImage(*picture_) : QImage()),
       monitor_(monitor), actions_(std::move(actions)) {
     setObjectName(QStringLiteral("frmRect"));
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -94,10 +54,8 @@ void frmRect::ShowOverMonitor() {
     // short of it.
     const QSize size(static_cast<int>(std::ceil(monitor_.width / ratio)),
                      static_cast<int>(std::ceil(monitor_.height / ratio)));
-    setGeometry(QRect(corner, size));
     positions_ = std::make_unique<NativePointerPositions>(winId());
-    show();
-    raise();
+    ui::ShowOverScreen(*this, screen, QRect(corner, size));
 }
 
 void frmRect::paintEvent(QPaintEvent* event) {

@@ -83,6 +83,9 @@ bool frmCross::eventFilter(QObject* watched, QEvent* event) {
 
 void frmCross::Pressed(Qt::MouseButton button) {
     if (button == Qt::LeftButton) {
+        if (handler_.StartFrozenPick()) {
+            return;
+        }
         pickDragging_ = true;
         picDrag->setCursor(QCursor(QPixmap::fromImage(TargetIcon()), 16, 16));
     } else if (button == Qt::RightButton) {
@@ -105,6 +108,18 @@ void frmCross::Released(Qt::MouseButton button) {
     } else {
         RemoveOutline();
     }
+}
+
+void frmCross::FrozenPickEnded(bool taken) {
+    if (taken && chkFechar->value() == 1) {
+        closing_ = true;
+        hide();
+        deleteLater();
+        return;
+    }
+    show();
+    raise();
+    activateWindow();
 }
 
 void frmCross::RemoveOutline() {

@@ -27,6 +27,10 @@ class PickHandler {
     virtual platform::WindowId PickWindowUnderCursor() = 0;
     // Grabs the window with its frame and saves it.
     virtual void CaptureWindow(platform::WindowId window) = 0;
+    // Where the desktop does not tell where the pointer is, a press on the
+    // target freezes the screen and the window is picked on it instead of by
+    // a drag. True when that started.
+    virtual bool StartFrozenPick() { return false; }
 };
 
 // The picker "Target": the user presses the left button on the target, drags
@@ -46,6 +50,9 @@ class frmCross : public QWidget {
     // Hidden for its last capture and about to go: a new command makes a new
     // picker.
     bool closing() const { return closing_; }
+    // A pick on the frozen screen ended: the picker, hidden meanwhile, comes
+    // back, or goes when it took a window and is to close after a capture.
+    void FrozenPickEnded(bool taken);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,0 +1,31 @@
+#include "ui/widgets/screen_overlay.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+namespace tavrel::ui {
+
+bool ScreensPlacedByCompositor() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+void ShowOverScreen(QWidget& window, QScreen* screen, QRect area) {
+    if (!ScreensPlacedByCompositor()) {
+        window.setGeometry(area);
+        window.show();
+        window.raise();
+        return;
+    }
+    if (screen != nullptr) {
+        window.setGeometry(screen->geometry());
+        window.winId(); // the native window exists before it is given a screen
+        window.windowHandle()->setScreen(screen);
+    }
+    window.showFullScreen();
+    window.raise();
+    window.activateWindow();
+}
+
+} // namespace tavrel::ui
