@@ -35,6 +35,7 @@ struct Feed {
 
     int fds[2] = {-1, -1};
     std::deque<KeyEvent> events;
+    std::vector<std::vector<platform::WatchedKey>> watched; // every list the hook told
     bool lost = false; // the display went away: readable for ever
     bool open = false; // a source exists
 };
@@ -56,6 +57,10 @@ class FakeKeySource final : public platform::KeyObserver {
             feed_.events.pop_front();
             report(key);
         }
+        return true;
+    }
+    bool Watch(const std::vector<platform::WatchedKey>& keys) override {
+        feed_.watched.push_back(keys);
         return true;
     }
 
@@ -159,6 +164,29 @@ TEST_F(HookTest, ACaptureKeyGoingDownOnAKeyboardTellsThePressWatcher) {
         ASSERT_TRUE(Drain());
         EXPECT_EQ(watched, c.watched) << c.what;
     }
+}
+
+// Desktops that pass on only the keys they were told of (sway) learn the
+// keys when the hook starts and again after every change.
+TEST_F(HookTest, TellsTheKeySourceItsKeysAtStartAndAfterEachChange) {
+    using platform::WatchedKey;
+    modHook hook(Recording(), Source());
+    hook.keyCodes() = {123, 122, 121};
+    hook.InstallHook();
+    ASSERT_EQ(feed_.watched.size(), 1U);
+    EXPECT_EQ(feed_.watched.back(),
+              (std::vector<WatchedKey>{{123, false}, {123, true}, {122, false}, {121, false}}));
+
+    hook.keyCodes().regionKeyCode = 97;
+    hook.keyCodes().itemKeyCode = 0; // a list without a key
+    hook.KeysChanged();
+    ASSERT_EQ(feed_.watched.size(), 2U);
+    EXPECT_EQ(feed_.watched.back(),
+              (std::vector<WatchedKey>{{123, false}, {123, true}, {97, false}}));
+
+    hook.RemoveHook();
+    hook.KeysChanged(); // no source to tell
+    EXPECT_EQ(feed_.watched.size(), 2U);
 }
 
 TEST_F(HookTest, WithoutAKeySourceNothingIsInstalled) {
