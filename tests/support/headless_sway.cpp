@@ -1,0 +1,575 @@
+#include "tests/support/headless_sway.h"
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <spawn.h>
+#include <sstream>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace tavrel::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using nlohmann::json;
+
+// sway will not run as root; the tests may. This is "nobody", which needs no
+// entry in /etc/passwd to own a process or a folder.
+constexpr uid_t kSwayUid = 65534;
+
+std::vector<char*> CStrings(std::vector<std::string>& strings) {
+    std::vector<char*> out;
+    out.reserve(strings.size() + 1);
+    for (auto& s : strings) {
+        out.push_back(s.data());
+    }
+    out.push_back(nullptr);
+    return out;
+}
+
+pid_t SpawnWith(std::vector<std::string> argv, std::vector<std::string> env,
+                posix_spawn_file_actions_t* actions) {
+    auto args = CStrings(argv);
+    auto envp = CStrings(env);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, args[0], actions, nullptr, args.data(), envp.data()) != 0) {
+        return -1;
+    }
+    return pid;
+}
+
+void Kill(pid_t pid) {
+    if (pid <= 0) {
+        return;
+    }
+    ::kill(pid, SIGTERM);
+    for (int i = 0; i < 200; ++i) {
+        if (::waitpid(pid, nullptr, WNOHANG) == pid) {
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+}
+
+std::string Key(const std::string& entry) {
+    return entry.substr(0, entry.find('=') + 1);
+}
+
+// Adds entries to env, each replacing any entry of the same name.
+void Override(std::vector<std::string>& env, const std::vector<std::string>& entries) {
+    for (const auto& entry : entries) {
+        const std::string key = Key(entry);
+        std::erase_if(env, [&](const std::string& e) { return e.rfind(key, 0) == 0; });
+        env.push_back(entry);
+    }
+}
+
+std::vector<std::string> Inherited() {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        env.emplace_back(*e);
+    }
+    return env;
+}
+
+std::string MakeRuntimeDir(const char* pattern, bool forSway) {
+    std::string path = std::filesystem::temp_directory_path() / pattern;
+    if (::mkdtemp(path.data()) == nullptr) {
+        return {};
+    }
+    if (forSway && ::geteuid() == 0 && ::chown(path.c_str(), kSwayUid, kSwayUid) != 0) {
+        std::filesystem::remove_all(path);
+        return {};
+    }
+    ::chmod(path.c_str(), 0700);
+    return path;
+}
+
+std::string ConfigText(const HeadlessSway::Options& options) {
+    std::ostringstream out;
+    out << "xwayland disable\n";
+    for (std::size_t i = 0; i < options.outputs.size(); ++i) {
+        const auto& o = options.outputs[i];
+        out << "output HEADLESS-" << i + 1 << " resolution " << o.width << "x" << o.height
+            << " position " << o.x << " " << o.y << " scale " << o.scale << "\n";
+    }
+    out << "output * bg " << options.background
+        << " solid_color\n"
+        // A bar that sway does not start (it could not reach a root test's
+        // D-Bus): a test that wants a tray host starts swaybar -b tavrel
+        // itself. A bar reserves room only once it runs.
+        << "bar {\n  id tavrel\n  swaybar_command /bin/true\n}\n"
+        << "default_border none\n"
+        << "default_floating_border none\n"
+        << "focus_follows_mouse no\n";
+    return out.str();
+}
+
+// The socket sway made in its runtime folder whose name starts with prefix.
+std::string FindSocket(const std::string& dir, const std::string& prefix) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
+        const std::string name = entry.path().filename();
+        if (name.rfind(prefix, 0) == 0 && entry.is_socket(error)) {
+            return entry.path();
+        }
+    }
+    return {};
+}
+
+bool WriteAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n <= 0) {
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool ReadAll(int fd, char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::read(fd, data, size);
+        if (n <= 0) {
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::optional<std::uint32_t> MessageType(const std::string& type) {
+    static const std::map<std::string, std::uint32_t> kTypes = {
+        {"command", 0},      {"get_workspaces", 1}, {"get_outputs", 3}, {"get_tree", 4},
+        {"get_marks", 5},    {"get_bar_config", 6}, {"get_version", 7}, {"get_binding_modes", 8},
+        {"get_config", 9},   {"send_tick", 10},     {"sync", 11},       {"get_binding_state", 12},
+        {"get_inputs", 100}, {"get_seats", 101}};
+    const auto it = kTypes.find(type);
+    if (it == kTypes.end()) {
+        return std::nullopt;
+    }
+    return it->second;
+}
+
+// One request and its reply in i3's framing: "i3-ipc", payload length and
+// type in host byte order, then the payload.
+std::optional<std::string> Exchange(const std::string& socketPath, std::uint32_t type,
+                                    const std::string& payload) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (socketPath.empty() || socketPath.size() >= sizeof address.sun_path) {
+        return std::nullopt;
+    }
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    // A compositor that hangs fails the test instead of stopping it.
+    timeval timeout{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    std::optional<std::string> reply;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+        constexpr std::string_view kMagic = "i3-ipc";
+        std::array<char, 14> header{};
+        std::memcpy(header.data(), kMagic.data(), kMagic.size());
+        const auto length = static_cast<std::uint32_t>(payload.size());
+        std::memcpy(header.data() + 6, &length, 4);
+        std::memcpy(header.data() + 10, &type, 4);
+        if (WriteAll(fd, header.data(), header.size()) &&
+            WriteAll(fd, payload.data(), payload.size()) &&
+            ReadAll(fd, header.data(), header.size()) &&
+            std::memcmp(header.data(), kMagic.data(), kMagic.size()) == 0) {
+            std::uint32_t replyLength = 0;
+            std::memcpy(&replyLength, header.data() + 6, 4);
+            std::string body(replyLength, '\0');
+            if (ReadAll(fd, body.data(), body.size())) {
+                reply = std::move(body);
+            }
+        }
+    }
+    ::close(fd);
+    return reply;
+}
+
+std::optional<json> Parse(const std::optional<std::string>& text) {
+    if (!text) {
+        return std::nullopt;
+    }
+    json value = json::parse(*text, nullptr, false);
+    if (value.is_discarded()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+bool OutputsMatch(const json& outputs, const std::vector<HeadlessSway::Output>& wanted) {
+    if (!outputs.is_array()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        const auto& w = wanted[i];
+        const std::string name = "HEADLESS-" + std::to_string(i + 1);
+        bool found = false;
+        for (const auto& o : outputs) {
+            if (o.value("name", "") != name) {
+                continue;
+            }
+            const json& rect = o.value("rect", json::object());
+            const json& mode = o.value("current_mode", json::object());
+            // sway's logical size is the pixel size divided by the scale,
+            // truncated.
+            found = o.value("active", false) && rect.value("x", -1) == w.x &&
+                    rect.value("y", -1) == w.y &&
+                    rect.value("width", -1) == static_cast<int>(w.width / w.scale) &&
+                    rect.value("height", -1) == static_cast<int>(w.height / w.scale) &&
+                    mode.value("width", -1) == w.width && mode.value("height", -1) == w.height &&
+                    std::abs(o.value("scale", 0.0) - w.scale) < 1e-6;
+            break;
+        }
+        if (!found) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Visits every view and container of the tree, floating ones included, until
+// visit returns true; returns that node.
+const json* FindNode(const json& node, const std::function<bool(const json&)>& visit) {
+    if (visit(node)) {
+        return &node;
+    }
+    for (const char* children : {"nodes", "floating_nodes"}) {
+        const auto it = node.find(children);
+        if (it == node.end() || !it->is_array()) {
+            continue;
+        }
+        for (const auto& child : *it) {
+            if (const json* found = FindNode(child, visit)) {
+                return found;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// True once a colour window has drawn the size sway gave it (it names the
+// size it drew in its title): until then the screen shows the old size, and a
+// floating view would take a late old size as one it chose.
+bool Settled(const json& node) {
+    const json& given = node.value("window_rect", json::object());
+    return node.value("name", "") ==
+           std::to_string(given.value("width", 0)) + "x" + std::to_string(given.value("height", 0));
+}
+
+bool HasAppId(const json& node, const std::string& appId) {
+    const auto it = node.find("app_id");
+    return it != node.end() && it->is_string() && it->get<std::string>() == appId;
+}
+
+std::string Tail(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string all = text.str();
+    constexpr std::size_t kKeep = 3000;
+    return all.size() > kKeep ? all.substr(all.size() - kKeep) : all;
+}
+
+} // namespace
+
+std::unique_ptr<HeadlessSway> HeadlessSway::Start(const Options& options) {
+    std::unique_ptr<HeadlessSway> sway(new HeadlessSway);
+    sway->swayRuntimeDir_ = MakeRuntimeDir("tavrel-sway-XXXXXX", true);
+    sway->clientRuntimeDir_ = MakeRuntimeDir("tavrel-client-XXXXXX", false);
+    if (sway->swayRuntimeDir_.empty() || sway->clientRuntimeDir_.empty()) {
+        std::fprintf(stderr, "HeadlessSway: cannot make the runtime folders\n");
+        return nullptr;
+    }
+    const std::string config = sway->swayRuntimeDir_ + "/sway.conf";
+    {
+        std::ofstream out(config);
+        out << ConfigText(options);
+        if (!out) {
+            std::fprintf(stderr, "HeadlessSway: cannot write %s\n", config.c_str());
+            return nullptr;
+        }
+    }
+    ::chmod(config.c_str(), 0644);
+
+    const bool root = ::geteuid() == 0;
+    std::vector<std::string> argv;
+    if (root) {
+        argv = {"setpriv", "--reuid=" + std::to_string(kSwayUid),
+                "--regid=" + std::to_string(kSwayUid), "--clear-groups"};
+    }
+    argv.insert(argv.end(), {"sway", "-c", config});
+    std::vector<std::string> env = Inherited();
+    std::erase_if(env, [](const std::string& e) {
+        for (const char* key : {"DISPLAY=", "WAYLAND_DISPLAY=", "SWAYSOCK=", "I3SOCK=",
+                                "DBUS_SESSION_BUS_ADDRESS=", "XAUTHORITY="}) {
+            if (e.rfind(key, 0) == 0) {
+                return true;
+            }
+        }
+        return false;
+    });
+    Override(env, {"XDG_RUNTIME_DIR=" + sway->swayRuntimeDir_, "HOME=" + sway->swayRuntimeDir_,
+                   "WLR_BACKENDS=headless", "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman",
+                   "WLR_HEADLESS_OUTPUTS=" + std::to_string(options.outputs.size())});
+
+    // sway's log stays with the test's files, so that a failure can show it.
+    const std::string log = sway->clientRuntimeDir_ + "/sway.log";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    sway->server_ = SpawnWith(argv, env, &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    if (sway->server_ < 0) {
+        std::fprintf(stderr, "HeadlessSway: cannot start sway\n");
+        return nullptr;
+    }
+
+    // Headless outputs come up at their default mode and move to the
+    // configured one a moment later: ready means the layout is the one asked
+    // for.
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    bool ready = false;
+    while (!ready && Clock::now() < deadline) {
+        if (::waitpid(sway->server_, nullptr, WNOHANG) == sway->server_) {
+            sway->server_ = -1;
+            break;
+        }
+        if (sway->swaySocket_.empty()) {
+            sway->swaySocket_ = FindSocket(sway->swayRuntimeDir_, "sway-ipc.");
+        }
+        if (sway->waylandDisplay_.empty()) {
+            sway->waylandDisplay_ = FindSocket(sway->swayRuntimeDir_, "wayland-");
+        }
+        if (!sway->swaySocket_.empty() && !sway->waylandDisplay_.empty()) {
+            const auto outputs = Parse(sway->Message("get_outputs"));
+            ready = outputs && OutputsMatch(*outputs, options.outputs);
+        }
+        if (!ready) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    if (!ready) {
+        std::fprintf(stderr, "HeadlessSway: sway did not come up with the requested outputs\n%s\n",
+                     Tail(log).c_str());
+        return nullptr;
+    }
+    return sway;
+}
+
+HeadlessSway::~HeadlessSway() {
+    for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
+        Kill(*it);
+    }
+    Kill(server_);
+    std::error_code error;
+    for (const auto& dir : {swayRuntimeDir_, clientRuntimeDir_}) {
+        if (!dir.empty()) {
+            std::filesystem::remove_all(dir, error);
+        }
+    }
+}
+
+std::vector<std::string> HeadlessSway::Environment() const {
+    return {"XDG_RUNTIME_DIR=" + clientRuntimeDir_,
+            "WAYLAND_DISPLAY=" + waylandDisplay_,
+            "SWAYSOCK=" + swaySocket_,
+            "QT_QPA_PLATFORM=wayland",
+            "XDG_SESSION_TYPE=wayland",
+            "XDG_CURRENT_DESKTOP=sway",
+            "DBUS_SESSION_BUS_ADDRESS=disabled:",
+            "DISPLAY=",
+            "XAUTHORITY="};
+}
+
+std::optional<std::string> HeadlessSway::Message(const std::string& type,
+                                                 const std::string& payload) {
+    const auto code = MessageType(type);
+    if (!code) {
+        std::fprintf(stderr, "HeadlessSway: unknown message type %s\n", type.c_str());
+        return std::nullopt;
+    }
+    return Exchange(swaySocket_, *code, payload);
+}
+
+bool HeadlessSway::Command(const std::string& command) {
+    const auto reply = Parse(Message("command", command));
+    if (!reply || !reply->is_array() || reply->empty()) {
+        return false;
+    }
+    for (const auto& result : *reply) {
+        if (!result.value("success", false)) {
+            std::fprintf(stderr, "HeadlessSway: \"%s\" failed: %s\n", command.c_str(),
+                         result.value("error", std::string("?")).c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+pid_t HeadlessSway::Spawn(const std::vector<std::string>& argv,
+                          const std::vector<std::string>& extraEnvironment) {
+    std::vector<std::string> env = Inherited();
+    Override(env, Environment());
+    Override(env, extraEnvironment);
+    std::erase_if(env, [](const std::string& e) { return e.back() == '='; });
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    const pid_t pid = SpawnWith(argv, env, &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    if (pid > 0) {
+        children_.push_back(pid);
+    }
+    return pid;
+}
+
+int HeadlessSway::Run(const std::vector<std::string>& argv, std::string* output) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        return -1;
+    }
+    std::vector<std::string> env = Inherited();
+    Override(env, Environment());
+    std::erase_if(env, [](const std::string& e) { return e.back() == '='; });
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    const pid_t pid = SpawnWith(argv, env, &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (pid < 0) {
+        ::close(fds[0]);
+        return -1;
+    }
+    std::string out;
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(fds[0], buf, sizeof buf)) > 0) {
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (output != nullptr) {
+        *output = std::move(out);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void HeadlessSway::Stop(pid_t pid) {
+    Forget(pid);
+    Kill(pid);
+}
+
+void HeadlessSway::Forget(pid_t pid) {
+    std::erase(children_, pid);
+}
+
+pid_t HeadlessSway::ShowColourWindow(const std::string& appId, const std::string& colour,
+                                     const std::string& size) {
+    std::vector<std::string> argv = {TAVREL_COLOUR_WINDOW, "--app-id", appId, "--colour", colour};
+    if (!size.empty()) {
+        argv.insert(argv.end(), {"--size", size});
+    }
+    const pid_t pid = Spawn(argv);
+    if (pid < 0) {
+        return -1;
+    }
+    if (!WaitForColourWindow(appId)) {
+        Stop(pid);
+        return -1;
+    }
+    return pid;
+}
+
+bool HeadlessSway::WaitForWindow(const std::string& appId, int timeoutMs) {
+    return WaitForView(appId, timeoutMs, false);
+}
+
+bool HeadlessSway::WaitForColourWindow(const std::string& appId, int timeoutMs) {
+    return WaitForView(appId, timeoutMs, true);
+}
+
+bool HeadlessSway::WaitForView(const std::string& appId, int timeoutMs, bool settled) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (true) {
+        if (const auto tree = Parse(Message("get_tree"))) {
+            if (FindNode(*tree, [&](const json& node) {
+                    return HasAppId(node, appId) && node.value("visible", false) &&
+                           (!settled || Settled(node));
+                }) != nullptr) {
+                return true;
+            }
+        }
+        if (Clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+std::optional<HeadlessSway::Rect> HeadlessSway::WindowRect(const std::string& appId) {
+    const auto tree = Parse(Message("get_tree"));
+    if (!tree) {
+        return std::nullopt;
+    }
+    const json* node = FindNode(*tree, [&](const json& n) { return HasAppId(n, appId); });
+    if (node == nullptr) {
+        return std::nullopt;
+    }
+    const json& rect = node->value("rect", json::object());
+    return Rect{rect.value("x", 0), rect.value("y", 0), rect.value("width", 0),
+                rect.value("height", 0)};
+}
+
+std::optional<std::string> HeadlessSway::FocusedAppId() {
+    const auto tree = Parse(Message("get_tree"));
+    if (!tree) {
+        return std::nullopt;
+    }
+    const json* node = FindNode(*tree, [](const json& n) {
+        const auto it = n.find("app_id");
+        return n.value("focused", false) && it != n.end() && it->is_string();
+    });
+    if (node == nullptr) {
+        return std::nullopt;
+    }
+    return node->at("app_id").get<std::string>();
+}
+
+} // namespace tavrel::test
