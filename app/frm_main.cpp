@@ -51,7 +51,7 @@ frmMain::frmMain(platform::Backend backend, QWidget* parent)
       saver_(saveContext_, SoundFile()),
       commands_(
           {pages_.capture->autoCapture.box, pages_.capture->txtSeg, this}, saveContext_, texts_,
-          [this](bool active) { return grabStandard(active); },
+          [this](bool active, capture::PictureDone done) { grabStandard(active, std::move(done)); },
           [this](capture::CapturedPicturePtr picture, bool resize) {
               saver_.SaveCapture(std::move(picture), resize, pages_.resize->interpolationMode());
           }),
@@ -222,12 +222,12 @@ void frmMain::VerificarTema() {
     theme_.VerificarTema(pages_.program->cboTema->currentText(), ThemeTargetsOf(*this));
 }
 
-capture::CapturedPicturePtr frmMain::grabStandard(bool activeWindowOnly) {
+void frmMain::grabStandard(bool activeWindowOnly, capture::PictureDone done) {
     if (!backend_.display) {
-        return std::make_shared<const capture::CapturedPicture>();
+        done(std::make_shared<const capture::CapturedPicture>());
+        return;
     }
-    return activeWindowOnly ? capture::GrabForegroundWindow(*backend_.display)
-                            : capture::GrabScreen(*backend_.display);
+    capture::GrabStandardThen(*backend_.display, activeWindowOnly, std::move(done));
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {

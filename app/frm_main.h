@@ -12,6 +12,7 @@
 #include "app/window_save_context.h"
 #include "app/window_theme.h"
 #include "capture/capture_saver.h"
+#include "capture/grab.h"
 #include "persist/language_strings.h"
 #include "platform/backend.h"
 #include "triggers/capture_commands.h"
@@ -95,7 +96,7 @@ class frmMain : public QWidget {
 
   private:
     void choosePage(int index);
-    capture::CapturedPicturePtr grabStandard(bool activeWindowOnly);
+    void grabStandard(bool activeWindowOnly, capture::PictureDone done);
 
     persist::LanguageStrings texts_;
     std::int16_t captureCounter_ = 0;

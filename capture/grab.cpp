@@ -65,6 +65,30 @@ CapturedPicturePtr GrabForegroundWindow(platform::Display& display) {
     return GrabWindow(display, display.activeWindow());
 }
 
+void GrabAreaThen(platform::Display& display, platform::Rect area, PictureDone done) {
+    if (area.empty()) {
+        done(EmptyPicture());
+        return;
+    }
+    display.readScreenThen(area, [done = std::move(done)](auto pixels) {
+        done(pixels ? WrapBitmapAsPicture(std::move(*pixels)) : EmptyPicture());
+    });
+}
+
+void GrabStandardThen(platform::Display& display, bool activeWindowOnly, PictureDone done) {
+    if (!activeWindowOnly) {
+        GrabAreaThen(display, display.primaryMonitor(), std::move(done));
+        return;
+    }
+    const platform::WindowId window = display.activeWindow();
+    const auto rect = window != 0 ? display.outerRect(window) : std::nullopt;
+    if (!rect) {
+        done(EmptyPicture());
+        return;
+    }
+    GrabAreaThen(display, *rect, std::move(done));
+}
+
 CapturedPicturePtr WrapBitmapAsPicture(platform::GrabbedPixels pixels) {
     return std::make_shared<const CapturedPicture>(std::move(pixels));
 }

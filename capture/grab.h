@@ -3,6 +3,8 @@
 #include "capture/captured_picture.h"
 #include "platform/display.h"
 
+#include <functional>
+
 namespace tavrel::capture {
 
 // Every grab returns a picture, never null: an empty one (0 × 0) when the
@@ -24,6 +26,14 @@ CapturedPicturePtr GrabWindow(platform::Display& display, platform::WindowId win
 
 // The active window, frame included; empty when no window is active.
 CapturedPicturePtr GrabForegroundWindow(platform::Display& display);
+
+// The picture of a standard capture: the primary monitor, or the active
+// window when asked, handed to `done` once read, which may be later (see
+// Display::readScreenThen).
+using PictureDone = std::function<void(CapturedPicturePtr)>;
+void GrabStandardThen(platform::Display& display, bool activeWindowOnly, PictureDone done);
+// A rectangle of the screen (root coordinates), handed to `done` once read.
+void GrabAreaThen(platform::Display& display, platform::Rect area, PictureDone done);
 
 // A picture that owns the pixels (and palette) given.
 CapturedPicturePtr WrapBitmapAsPicture(platform::GrabbedPixels pixels);

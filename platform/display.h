@@ -4,6 +4,7 @@
 #include "platform/pixels.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,6 +67,12 @@ class Display {
     // The pixels of a rectangle given in root coordinates, as they are on the
     // screen. Parts outside the screen read as black. Empty on failure.
     virtual std::optional<GrabbedPixels> readScreen(Rect area) = 0;
+    // The same pixels, handed to `done` once read: at once where the display
+    // reads them itself, later (from the event loop) where it must ask
+    // another process for them. done runs exactly once unless the display
+    // goes first.
+    using PixelsRead = std::function<void(std::optional<GrabbedPixels>)>;
+    virtual void readScreenThen(Rect area, PixelsRead done) { done(readScreen(area)); }
 };
 
 // Connects to the display named by DISPLAY (or the given name). Returns null

@@ -21,8 +21,10 @@ CaptureCommands::CaptureCommands(Controls controls, capture::SaveContext& contex
 
 void CaptureCommands::captureOnce() {
     const capture::Settings settings = context_.settings();
-    save_(grab_(settings.activeWindowOnly == capture::kSet),
-          settings.resizeStandard == capture::kSet);
+    const bool resize = settings.resizeStandard == capture::kSet;
+    grab_(
+        settings.activeWindowOnly == capture::kSet,
+        [this, resize](capture::CapturedPicturePtr picture) { save_(std::move(picture), resize); });
 }
 
 void CaptureCommands::StandardCapture() {

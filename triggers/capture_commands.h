@@ -31,8 +31,11 @@ class CaptureCommands : public QObject {
         QLineEdit* txtSeg;
         QWidget* messageParent;
     };
-    // Grabs the screen, or the active window when asked, for a capture.
-    using Grab = std::function<capture::CapturedPicturePtr(bool activeWindowOnly)>;
+    // Grabs the screen, or the active window when asked, for a capture, and
+    // hands the picture on once it is read (at once, or later from the event
+    // loop where the desktop reads it in another process).
+    using Grab = std::function<void(bool activeWindowOnly,
+                                    std::function<void(capture::CapturedPicturePtr)> done)>;
     // Hands a grabbed picture to saving with its resize flag.
     using Save = std::function<void(capture::CapturedPicturePtr, bool resize)>;
 

@@ -99,8 +99,10 @@ bool ItemCapture::StartFrozenPick() {
     if (display_ == nullptr || (display_->abilities() & platform::kTracksPointer) != 0) {
         return false;
     }
-    if (frmPick_ != nullptr) {
-        frmPick_->raise();
+    if (frmPick_ != nullptr || freezing_) {
+        if (frmPick_ != nullptr) {
+            frmPick_->raise();
+        }
         return true;
     }
     // The picker is not part of the frozen screen: it would cover what the
@@ -110,8 +112,15 @@ bool ItemCapture::StartFrozenPick() {
     }
     ProcessPendingEvents();
     const platform::Rect screen = display_->primaryMonitor();
-    capture::CapturedPicturePtr picture = capture::GrabWindowArea(
-        *display_, display_->root(), false, screen.x, screen.y, screen.width, screen.height);
+    freezing_ = true;
+    capture::GrabAreaThen(*display_, screen, [this, screen](capture::CapturedPicturePtr picture) {
+        freezing_ = false;
+        ShowFrozen(std::move(picture), screen);
+    });
+    return true;
+}
+
+void ItemCapture::ShowFrozen(capture::CapturedPicturePtr picture, platform::Rect screen) {
     const auto ended = [this](bool taken) {
         if (frmCross* open = picker()) {
             open->FrozenPickEnded(taken);
@@ -126,7 +135,6 @@ bool ItemCapture::StartFrozenPick() {
                      },
                      [ended] { ended(false); }});
     frmPick_->ShowOverScreen();
-    return true;
 }
 
 } // namespace tavrel::triggers

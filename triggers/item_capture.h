@@ -55,6 +55,7 @@ class ItemCapture final : public PickHandler {
 
   private:
     platform::WindowId WindowUnderCursor();
+    void ShowFrozen(capture::CapturedPicturePtr picture, platform::Rect screen);
     void HighlightWindow(platform::WindowId window);
 
     platform::Display* display_;
@@ -65,6 +66,7 @@ class ItemCapture final : public PickHandler {
     Save save_;
     QPointer<frmCross> frmCross_;
     QPointer<frmPick> frmPick_;
+    bool freezing_ = false;
     platform::WindowId pickedWindow_ = 0;
     platform::WindowId highlightedWindow_ = 0;
 };

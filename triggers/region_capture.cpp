@@ -42,8 +42,12 @@ void RegionCapture::StartRegionCapture() {
     // Windows just covered or uncovered repaint before the screen is frozen.
     ProcessPendingEvents();
     const platform::Rect monitor = display_->primaryMonitor();
-    capture::CapturedPicturePtr picture = capture::GrabWindowArea(
-        *display_, display_->root(), false, monitor.x, monitor.y, monitor.width, monitor.height);
+    capture::GrabAreaThen(*display_, monitor, [this, monitor](capture::CapturedPicturePtr picture) {
+        ShowFrozen(std::move(picture), monitor);
+    });
+}
+
+void RegionCapture::ShowFrozen(capture::CapturedPicturePtr picture, platform::Rect monitor) {
     frmRect_ =
         new frmRect(std::move(picture), monitor,
                     {[this](capture::CapturedPicturePtr piece) {

@@ -37,6 +37,8 @@ class RegionCapture {
     frmRect* overlay() const;
 
   private:
+    void ShowFrozen(capture::CapturedPicturePtr picture, platform::Rect monitor);
+
     platform::Display* display_;
     const capture::SaveContext& context_;
     Save save_;
