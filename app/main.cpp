@@ -3,7 +3,7 @@
 #include "app/frm_main.h"
 #include "app/instance_channel.h"
 #include "capture/image_writer.h"
-#include "platform/backend.h"
+#include "platform/portal/desktop_loader.h"
 #include "triggers/command_listener.h"
 #include "ui/program_info.h"
 
@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
     // Before the window exists, so that a log-out during start-up is not
     // lost either: the request waits in the pipe for the event loop.
     tavrel::app::EndSignals endSignals;
-    tavrel::app::frmMain window(tavrel::platform::LoadBackend(
+    tavrel::app::frmMain window(tavrel::platform::LoadDesktop(
         tavrel::platform::CurrentEnvironment(QGuiApplication::platformName().toStdString())));
     QObject::connect(&endSignals, &tavrel::app::EndSignals::endRequested, &window,
                      [&window] { window.close(); });

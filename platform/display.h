@@ -30,6 +30,9 @@ enum DisplayAbility : std::uint32_t {
     // Without it windows are picked on a frozen picture of the screen, from
     // the places windows() tells.
     kTracksPointer = 1,
+    // windows() tells where the windows are, so that one can be picked on a
+    // frozen picture.
+    kListsWindows = 2,
 };
 
 // The window services the capture code needs. Every call may find the window

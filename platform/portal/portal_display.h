@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/display.h"
+
+#include <QDBusContext>
+#include <QObject>
+#include <QVariantMap>
+#include <map>
+#include <memory>
+
+namespace tavrel::platform {
+
+// The desktop of a Wayland compositor that tells programs neither where
+// windows are nor lets them copy the screen themselves (GNOME, KDE...): the
+// screen is read through the desktop portal's Screenshot interface, without
+// asking the user each time. The portal answers later, over D-Bus, with the
+// whole desktop in a file; the area asked for is cut from it. Windows are
+// unknown here: an "active window" is the primary screen.
+class PortalDisplay final : public QObject, protected QDBusContext, public Display {
+    Q_OBJECT
+  public:
+    PortalDisplay();
+    ~PortalDisplay() override;
+
+    std::uint32_t abilities() const override { return 0; }
+    WindowId root() const override { return kScreen; }
+    Rect primaryMonitor() override;
+    WindowId activeWindow() override { return kScreen; }
+    std::optional<Rect> outerRect(WindowId window) override;
+    std::optional<Rect> clientRect(WindowId window) override { return outerRect(window); }
+    WindowId windowUnderPointer() override { return 0; }
+    std::optional<Point> pointerPosition() override { return std::nullopt; }
+    bool isChildOrOwned(WindowId) override { return false; }
+    // Empty: the portal answers only through readScreenThen.
+    std::optional<GrabbedPixels> readScreen(Rect) override { return std::nullopt; }
+    void readScreenThen(Rect area, PixelsRead done) override;
+
+  private slots:
+    void Response(uint response, const QVariantMap& results);
+
+  private:
+    static constexpr WindowId kScreen = 1;
+    struct Request;
+    void Finish(const QString& path, std::optional<GrabbedPixels> pixels);
+    bool Listen(const QString& path);
+
+    std::map<QString, std::unique_ptr<Request>> requests_;
+    unsigned long long nextToken_ = 0;
+};
+
+} // namespace tavrel::platform
