@@ -78,7 +78,24 @@ frmMain::frmMain(platform::Backend backend, QWidget* parent)
         [this](const persist::LanguageStrings&) { helpMenu_->ApplyLanguage(); });
     languages_->addTextSetter([this](const persist::LanguageStrings&) { tray_->ApplyLanguage(); });
     languages_->addTextSetter([this](const persist::LanguageStrings&) { autosave_.changed(); });
+    languages_->addTextSetter([this](const persist::LanguageStrings& texts) {
+        const auto note = [&texts](int line) { return QString::fromStdString(texts.line(line)); };
+        switch (backend_.keys) {
+        case platform::KeyAccess::Watched:
+            pages_.general->setKeysNote({});
+            break;
+        case platform::KeyAccess::BoundByDesktop:
+            pages_.general->setKeysNote(note(persist::line::kKeysBoundByDesktop));
+            break;
+        case platform::KeyAccess::None:
+            pages_.general->setKeysNote(note(persist::line::kKeysNotWatched));
+            break;
+        }
+    });
     InstallHints(*hover_, *this, pages_, *actionButtons_, *helpMenu_);
+    if (backend_.display && (backend_.display->abilities() & platform::kKnowsActiveWindow) == 0) {
+        hover_->addHint(pages_.capture->activeWindow.caption, persist::line::kWholeScreenOnly);
+    }
     ApplyDesignColours(ThemeTargetsOf(*this));
     pages_.program->watchStartup(startupDone_);
     pages_.program->ListThemes(theme_.folder());

@@ -6,6 +6,26 @@
 namespace tavrel::persist {
 namespace {
 constexpr std::string_view kExtension = ".lng";
+
+// What a file written before these lines existed shows for them.
+void AddLaterLines(LanguageStrings& texts) {
+    static constexpr std::pair<int, const char*> kBuiltIn[] = {
+        {line::kKeysBoundByDesktop, "Under sway these keys are bound for as long as the program "
+                                    "runs: the program with the focus does not get them."},
+        {line::kKeysNotWatched,
+         "This desktop lets no program watch keys. In its keyboard settings, bind a key to the "
+         "command tavrel-screenshot --capture standard (or region, or item)."},
+        {line::kNoWindowPicking, "This desktop does not tell programs where windows are, so no "
+                                 "window can be picked here."},
+        {line::kWholeScreenOnly, "For standard captures: this desktop does not tell which window "
+                                 "is active, so the whole screen is saved."},
+    };
+    for (const auto& [number, text] : kBuiltIn) {
+        if (texts.line(number).empty()) {
+            texts.setLine(number, text);
+        }
+    }
+}
 } // namespace
 
 std::string LanguageFolder(const std::string& programFolder) {
@@ -51,6 +71,7 @@ bool LoadLanguage(const std::filesystem::path& file, LanguageStrings& texts) {
     // language's failure text.
     LanguageStrings loaded;
     const int count = ReadLanguage(std::move(contents.lines), loaded);
+    AddLaterLines(loaded);
     texts = std::move(loaded);
     return count >= kLanguageLineCount;
 }

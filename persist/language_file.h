@@ -31,14 +31,15 @@ std::string LanguageFile(const std::string& programFolder, const std::string& na
 // folder is missing.
 std::vector<std::string> ListLanguageNames(const std::string& programFolder);
 
-// Replaces texts 1 to 89 by the lines given, in order; where the lines end
+// Replaces texts 1 to 93 by the lines given, in order; where the lines end
 // first, the later texts keep their values. Returns how many texts were
 // replaced.
 int ReadLanguage(ui::AnsiLineReader lines, LanguageStrings& texts);
 
 // Reads a file into the texts: true when all 88 lines were read. Texts of
 // lines the file does not have are the built-in ones (empty, as before any
-// language was loaded), whatever language was loaded before. A file that
+// language was loaded; for lines 90 to 93, which files written before them
+// lack, the English texts), whatever language was loaded before. A file that
 // cannot be read changes nothing and gives false.
 bool LoadLanguage(const std::filesystem::path& file, LanguageStrings& texts);
 

@@ -9,8 +9,9 @@ namespace tavrel::persist {
 // until a language file has been read.
 class LanguageStrings {
   public:
-    // Lines of a language file; line 89 is the optional failure status.
-    static constexpr int kLineCount = 89;
+    // Lines of a language file; lines 89 to 93 are optional (the failure
+    // status, then what some desktops do not allow).
+    static constexpr int kLineCount = 93;
 
     const std::string& line(int number) const {
         static const std::string empty;
@@ -37,6 +38,10 @@ inline constexpr int kStartupFailed = 81;
 inline constexpr int kNotANumber = 83;
 inline constexpr int kBadSize = 84;
 inline constexpr int kCaptureFailed = 89;
+inline constexpr int kKeysBoundByDesktop = 90;
+inline constexpr int kKeysNotWatched = 91;
+inline constexpr int kNoWindowPicking = 92;
+inline constexpr int kWholeScreenOnly = 93;
 } // namespace line
 
 } // namespace tavrel::persist

@@ -30,11 +30,20 @@ DesktopKind ChooseDesktop(const Environment& environment);
 // The environment of this process.
 Environment CurrentEnvironment(const std::string& toolkitPlatform);
 
+// How the capture keys reach the program.
+enum class KeyAccess {
+    Watched,        // every key is seen, none is taken (X11)
+    BoundByDesktop, // the desktop binds the keys for the program and keeps them
+    None,           // the desktop lets no program watch keys
+};
+
 // Everything the program asks of the desktop, made for one kind of it.
 struct Backend {
     DesktopKind kind = DesktopKind::X11;
+    KeyAccess keys = KeyAccess::Watched;
     // Null where the desktop cannot be read: captures then fail, saying so.
     std::unique_ptr<Display> display;
+    // Null where keys is None.
     std::function<std::unique_ptr<KeyObserver>()> observeKeys;
     // Null where no outline can be shown over the live desktop.
     std::function<std::unique_ptr<ScreenOutline>()> connectOutline;

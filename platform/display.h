@@ -33,6 +33,8 @@ enum DisplayAbility : std::uint32_t {
     // windows() tells where the windows are, so that one can be picked on a
     // frozen picture.
     kListsWindows = 2,
+    // activeWindow() tells the window with the focus.
+    kKnowsActiveWindow = 4,
 };
 
 // The window services the capture code needs. Every call may find the window
@@ -41,7 +43,7 @@ class Display {
   public:
     virtual ~Display() = default;
 
-    virtual std::uint32_t abilities() const { return kTracksPointer; }
+    virtual std::uint32_t abilities() const { return kTracksPointer | kKnowsActiveWindow; }
 
     // Stands for the whole screen where a window is asked for.
     virtual WindowId root() const = 0;

@@ -2,6 +2,7 @@
 
 #include "capture/grab.h"
 #include "capture/save_context.h"
+#include "persist/language_strings.h"
 #include "triggers/pending_events.h"
 
 namespace tavrel::triggers {
@@ -42,6 +43,10 @@ void ItemCapture::StartItemCapture() {
         outlineFactory_ = nullptr; // one try: a display without it stays so
     }
     frmCross_ = new frmCross(texts_, *this);
+    if (!CanPick()) {
+        frmCross_->ShowCannotPick(
+            QString::fromStdString(texts_.line(persist::line::kNoWindowPicking)));
+    }
     frmCross_->show();
 }
 
@@ -95,9 +100,17 @@ void ItemCapture::CaptureWindow(platform::WindowId window) {
 
 namespace tavrel::triggers {
 
+bool ItemCapture::CanPick() const {
+    return display_ == nullptr ||
+           (display_->abilities() & (platform::kTracksPointer | platform::kListsWindows)) != 0;
+}
+
 bool ItemCapture::StartFrozenPick() {
     if (display_ == nullptr || (display_->abilities() & platform::kTracksPointer) != 0) {
         return false;
+    }
+    if (!CanPick()) {
+        return true; // the picker says why nothing happens
     }
     if (frmPick_ != nullptr || freezing_) {
         if (frmPick_ != nullptr) {

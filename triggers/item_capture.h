@@ -54,6 +54,8 @@ class ItemCapture final : public PickHandler {
     frmPick* frozenPick() const { return frmPick_.data(); }
 
   private:
+    // Whether this desktop lets a window be picked at all.
+    bool CanPick() const;
     platform::WindowId WindowUnderCursor();
     void ShowFrozen(capture::CapturedPicturePtr picture, platform::Rect screen);
     void HighlightWindow(platform::WindowId window);

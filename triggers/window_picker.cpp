@@ -110,6 +110,13 @@ void frmCross::Released(Qt::MouseButton button) {
     }
 }
 
+void frmCross::ShowCannotPick(const QString& reason) {
+    picDrag->hide();
+    chkFechar->hide();
+    ui::PlaceTwips(lblAlvo, 120, 30, 2415, 1440);
+    lblAlvo->setText(reason);
+}
+
 void frmCross::FrozenPickEnded(bool taken) {
     if (taken && chkFechar->value() == 1) {
         closing_ = true;

@@ -53,6 +53,9 @@ class frmCross : public QWidget {
     // A pick on the frozen screen ended: the picker, hidden meanwhile, comes
     // back, or goes when it took a window and is to close after a capture.
     void FrozenPickEnded(bool taken);
+    // On a desktop where no window can be picked: the target and its option
+    // give way to the reason, over the whole window.
+    void ShowCannotPick(const QString& reason);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

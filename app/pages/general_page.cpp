@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <algorithm>
 
 namespace tavrel::app {
 
@@ -44,9 +45,24 @@ GeneralPage::GeneralPage(const persist::LanguageStrings& texts, QWidget* parent)
     cboRegiao = AddHotkeyList(this, 117, "F11");
     lblCapItem = addLabel(QStringLiteral("Captura de itens:"), 0, 143);
     cboItens = AddHotkeyList(this, 139, "F10");
+    lblKeysNote = addLabel(QString(), 0, 170, 340, 64);
+    lblKeysNote->setWordWrap(true);
+    lblKeysNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Selectable: a user copies the command into the desktop's settings.
+    lblKeysNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblKeysNote->hide();
 
     connect(txtPath, &ui::TextField::focusLost, this, &GeneralPage::destinationLeft);
     connect(browse.caption, &ui::CaptionLabel::clicked, this, &GeneralPage::BrowseForDestination);
+}
+
+void GeneralPage::setKeysNote(const QString& text) {
+    lblKeysNote->setText(text);
+    lblKeysNote->setVisible(!text.isEmpty());
+    if (!text.isEmpty()) {
+        // Below the key lists, where the page ends without a note.
+        resize(width(), std::max(height(), lblKeysNote->geometry().bottom() + 1));
+    }
 }
 
 void GeneralPage::destinationLeft() {

@@ -24,6 +24,10 @@ class GeneralPage : public OptionPage {
     QComboBox* cboRegiao;
     QLabel* lblCapItem;
     QComboBox* cboItens;
+    // How the keys reach the program where that differs from watching them;
+    // hidden while it has no text.
+    QLabel* lblKeysNote;
+    void setKeysNote(const QString& text);
 
     // The folder chooser behind "...": sets the destination to the chosen
     // folder, or to the home folder when the chooser is cancelled.

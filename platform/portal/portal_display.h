@@ -15,7 +15,7 @@ namespace tavrel::platform {
 // screen is read through the desktop portal's Screenshot interface, without
 // asking the user each time. The portal answers later, over D-Bus, with the
 // whole desktop in a file; the area asked for is cut from it. Windows are
-// unknown here: an "active window" is the primary screen.
+// unknown here: the "active window" is the primary screen.
 class PortalDisplay final : public QObject, protected QDBusContext, public Display {
     Q_OBJECT
   public:

@@ -24,7 +24,7 @@ class SwayDisplay final : public Display {
                                                 const std::string& waylandDisplay);
     ~SwayDisplay() override;
 
-    std::uint32_t abilities() const override { return kListsWindows; }
+    std::uint32_t abilities() const override { return kListsWindows | kKnowsActiveWindow; }
     WindowId root() const override;
     Rect primaryMonitor() override;
     WindowId activeWindow() override;

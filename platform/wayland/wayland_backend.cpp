@@ -11,8 +11,10 @@ Backend LoadBackend(const Environment& environment) {
     }
     Backend backend;
     backend.kind = kind;
+    backend.keys = KeyAccess::None;
     if (kind == DesktopKind::Sway) {
         backend.display = SwayDisplay::Connect(environment.swaySocket, environment.waylandDisplay);
+        backend.keys = KeyAccess::BoundByDesktop;
         const std::string socket = environment.swaySocket;
         backend.observeKeys = [socket]() -> std::unique_ptr<KeyObserver> {
             return SwayKeyObserver::Connect(socket);

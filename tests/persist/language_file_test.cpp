@@ -42,9 +42,9 @@ TEST(LanguageFileTest, TextsAfterTheEndOfAFileAreTheBuiltInOnes) {
     // Whatever language came before, the texts a file lacks are those of a
     // program that loaded only this file.
     const TestFolder folder;
-    Put(folder / "a.lng", Numbered("A", 89));
+    Put(folder / "a.lng", Numbered("A", 93));
     Put(folder / "b.lng", Numbered("B", 50, "\n")); // saved by a Linux editor
-    Put(folder / "c.lng", Numbered("C", 88));       // without the optional line
+    Put(folder / "c.lng", Numbered("C", 88));       // without the optional lines
     struct Case {
         const char* file;
         bool complete;
@@ -56,17 +56,25 @@ TEST(LanguageFileTest, TextsAfterTheEndOfAFileAreTheBuiltInOnes) {
         ASSERT_TRUE(LoadLanguage(folder / "a.lng", texts));
         EXPECT_EQ(LoadLanguage(folder / c.file, texts), c.complete) << c.file;
         EXPECT_EQ(texts.line(c.lastRead), c.lastText);
-        for (int line = c.lastRead + 1; line <= LanguageStrings::kLineCount; ++line) {
+        for (int line = c.lastRead + 1; line <= line::kCaptureFailed; ++line) {
             EXPECT_EQ(texts.line(line), "") << c.file << " line " << line;
+        }
+        // Lines that files written before them lack: the program's English.
+        EXPECT_EQ(texts.line(line::kNoWindowPicking),
+                  "This desktop does not tell programs where windows are, so no window can be "
+                  "picked here.")
+            << c.file;
+        for (int line = line::kKeysBoundByDesktop; line <= LanguageStrings::kLineCount; ++line) {
+            EXPECT_EQ(texts.line(line).rfind("A", 0), std::string::npos) << c.file << " " << line;
         }
     }
 }
 
 TEST(LanguageFileTest, LinesAfterTheLastTextAreIgnored) {
     LanguageStrings texts;
-    EXPECT_EQ(ReadLanguage(ui::AnsiLineReader(Numbered("C", 95)), texts), 89);
-    EXPECT_EQ(texts.line(89), "C89");
-    EXPECT_EQ(texts.line(90), "");
+    EXPECT_EQ(ReadLanguage(ui::AnsiLineReader(Numbered("C", 95)), texts), 93);
+    EXPECT_EQ(texts.line(93), "C93");
+    EXPECT_EQ(texts.line(94), "");
 }
 
 TEST(LanguageFileTest, EightyEightLinesAreComplete) {
@@ -184,7 +192,7 @@ TEST_P(ShippedLanguageTest, IsCompleteWindows1252WithCrLf) {
                     byte != 0xC3)
             << "byte " << i;
     }
-    EXPECT_EQ(lines, 89U);
+    EXPECT_EQ(lines, static_cast<std::size_t>(LanguageStrings::kLineCount));
 
     LanguageStrings texts;
     EXPECT_TRUE(LoadLanguage(file, texts));
