@@ -50,18 +50,22 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   ""
   "Global keys start captures from any application while the program waits in"
   "the notification area, and a timer can repeat the capture every few seconds."
-  "It runs on X11 desktops.")
+  "It runs on X11 desktops, on sway and other wlroots compositors, and on"
+  "other Wayland desktops through the desktop portal.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps finds what the program and the image module link (Qt, xcb,
 # libvips and its codecs); what is loaded by name or read at run time is
 # named here: the capture sound's player, the sound theme it falls back on,
-# and the window's font.
+# the window's font, and the toolkit's Wayland plugin (without it the program
+# would run under Xwayland in a Wayland session, where it sees no screen).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcanberra0, sound-theme-freedesktop, fonts-crosextra-carlito")
-# The help page opens in the desktop's browser through xdg-open.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+  "libcanberra0, sound-theme-freedesktop, fonts-crosextra-carlito, qt6-wayland")
+# The help page opens in the desktop's browser through xdg-open; GNOME, KDE
+# and other Wayland desktops hand out the screen through the desktop portal.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, xdg-desktop-portal")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # CPack also adds postinst and postrm scripts that call ldconfig, because the
 # image module is a shared object below usr/lib; it has no such switch, and

@@ -56,12 +56,13 @@ layout)
   gzip -t "$tree/usr/share/man/man1/tavrel-screenshot.1.gz" || fail "manual page"
   man --warnings -l "$tree/usr/share/man/man1/tavrel-screenshot.1.gz" 2>&1 >/dev/null |
     grep . && fail "the manual page draws warnings"
-  # Qt and xcb come from the program's links, libvips from the image module's;
-  # the sound player is loaded by name, so it must be named by hand.
+  # Qt, xcb and the Wayland client library come from the program's links,
+  # libvips from the image module's; the sound player and the toolkit's
+  # Wayland plugin are loaded by name, so they must be named by hand.
   depends=$(dpkg-deb -f "$deb" Depends)
   echo "Depends: $depends"
-  for lib in libqt6widgets6 libxcb1 libvips42 libcanberra0 sound-theme-freedesktop \
-    fonts-crosextra-carlito; do
+  for lib in libqt6widgets6 libxcb1 libwayland-client0 libvips42 libcanberra0 \
+    sound-theme-freedesktop fonts-crosextra-carlito qt6-wayland; do
     grep -q "\b$lib\b" <<<"$depends" || fail "Depends does not name $lib"
   done
   ;;
