@@ -56,12 +56,24 @@ bool Visible(const json& view) {
     return view.value("visible", false);
 }
 
+// A view's frame: the title bar is drawn above the rectangle sway reports
+// for the view, and a window picked by its title bar is that window.
+std::optional<Rect> FrameOf(const json& view) {
+    auto rect = RectOf(view, "rect");
+    const auto deco = RectOf(view, "deco_rect");
+    if (rect && deco && deco->height > 0 && view.value("fullscreen_mode", 0) == 0) {
+        rect->y -= deco->height;
+        rect->height += deco->height;
+    }
+    return rect;
+}
+
 void AddViews(const json& node, std::vector<WindowPlace>& out, bool fullscreenOnly) {
     if (IsView(node)) {
         const bool fullscreen = node.value("fullscreen_mode", 0) != 0;
         if (Visible(node) && fullscreen == fullscreenOnly) {
-            if (const auto rect = RectOf(node, "rect")) {
-                out.push_back({IdOf(node), *rect});
+            if (const auto frame = FrameOf(node)) {
+                out.push_back({IdOf(node), *frame});
             }
         }
     }
@@ -125,14 +137,7 @@ std::optional<Rect> OuterRect(const json& tree, WindowId window) {
     if (node == nullptr) {
         return std::nullopt;
     }
-    auto rect = RectOf(*node, "rect");
-    // The title bar is drawn above the rectangle sway reports for the view.
-    const auto deco = RectOf(*node, "deco_rect");
-    if (rect && deco && deco->height > 0 && node->value("fullscreen_mode", 0) == 0) {
-        rect->y -= deco->height;
-        rect->height += deco->height;
-    }
-    return rect;
+    return FrameOf(*node);
 }
 
 std::optional<Rect> ContentRect(const json& tree, WindowId window) {

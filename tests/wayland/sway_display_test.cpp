@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -201,6 +202,30 @@ TEST_P(SwayDisplayOn, FindsTheTopmostWindowAtAPoint) {
     })) << "a window is still listed on the emptied output";
     ExpectWindowAt(Centre(output(last)), std::nullopt);
     ExpectScreen(output(last));
+}
+
+// sway's own default: a title bar above the window and a border around it.
+// The frame is the window's everywhere: in the list a pick uses and as the
+// active window's rectangle.
+TEST_P(SwayDisplayOn, ATitledWindowIsPickedByItsTitleBar) {
+    ASSERT_TRUE(sway_->Command(R"([app_id="^floating$"] border normal 3)"));
+    ASSERT_TRUE(sway_->WaitForColourWindow("floating"));
+    Focus("floating");
+    const auto active = display_->activeWindow();
+    const auto frame = display_->outerRect(active);
+    const auto content = display_->clientRect(active);
+    ASSERT_TRUE(frame && content);
+    ASSERT_GT(content->y - frame->y, 3) << "no title bar above " << Describe(*content);
+    EXPECT_EQ(content->x - frame->x, 3);
+
+    const auto windows = display_->windows();
+    const auto listed = std::find_if(windows.begin(), windows.end(),
+                                     [&](const auto& place) { return place.window == active; });
+    ASSERT_NE(listed, windows.end());
+    EXPECT_EQ(Describe(listed->outer), Describe(*frame));
+    ExpectWindowAt({frame->x + 20, frame->y + 1}, *frame);
+    ExpectWindowAt({frame->x + 1, content->y + 20}, *frame);
+    ExpectWindowAt({content->x + 20, content->y + 20}, *frame);
 }
 
 TEST_P(SwayDisplayOn, TellsTheFocusedWindowAndOutput) {
