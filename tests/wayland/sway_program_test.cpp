@@ -1,0 +1,330 @@
+// The real program on a headless sway, used as a user uses it: keys typed on
+// a virtual keyboard (wtype) reach it through the bindings it asked sway for,
+// later starts of the program carry commands to it, and a virtual pointer
+// drags regions and picks windows on the frozen screen. Captures are PNG
+// files in a folder of their own, read back pixel by pixel.
+#include "capture/settings.h"
+#include "persist/config_file.h"
+#include "tests/support/eventually.h"
+#include "tests/support/headless_sway.h"
+#include "tests/support/virtual_pointer.h"
+#include "tests/wayland/sway_program.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <thread>
+
+namespace tavrel::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Rect = HeadlessSway::Rect;
+using nlohmann::json;
+
+constexpr Rect kOutput{0, 0, 1920, 1080};
+constexpr Rect kRed{100, 100, 300, 200};
+constexpr Rect kBlue{1500, 800, 250, 150};
+constexpr QRgb kRedColour = 0xffff0000;
+constexpr QRgb kBlueColour = 0xff0000ff;
+constexpr QRgb kBackground = 0xff204060;
+constexpr int kWait = 30000;
+
+bool Contains(const Rect& r, int x, int y) {
+    return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+}
+
+bool Overlap(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+           b.y < a.y + a.height;
+}
+
+// The scene at a point of the layout.
+QRgb SceneAt(int x, int y) {
+    if (Contains(kRed, x, y)) {
+        return kRedColour;
+    }
+    return Contains(kBlue, x, y) ? kBlueColour : kBackground;
+}
+
+// Compares every pixel of a picture with the scene at the layout point the
+// picture's pixel (0, 0) was taken from.
+void ExpectScene(const QImage& picture, int left, int top) {
+    long wrong = 0;
+    char first[96] = "";
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb got = picture.pixel(x, y) | 0xff000000;
+            const QRgb want = SceneAt(left + x, top + y);
+            if (got != want && wrong++ == 0) {
+                std::snprintf(first, sizeof first, "pixel %d,%d is %06x, not %06x", x, y,
+                              got & 0xffffff, want & 0xffffff);
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0) << first;
+}
+
+struct View {
+    std::string name;
+    Rect rect;
+    bool visible = false;
+};
+
+class SwayProgramTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        sway_ = HeadlessSway::Start();
+        ASSERT_TRUE(sway_);
+        ShowFloating("red", "ff0000", kRed);
+        ShowFloating("blue", "0000ff", kBlue);
+
+        program_ = std::make_unique<SwayProgram>(*sway_);
+        fs::create_directories(pictures());
+        capture::Settings settings;
+        settings.outputDir = pictures().string();
+        settings.language = "Portugues";
+        settings.format = "PNG";
+        settings.resizeStandard = capture::kClear;
+        settings.autoSeconds = "1";
+        ASSERT_TRUE(persist::SaveConfigFile(program_->folder() / "config.ini", settings).ok());
+        ASSERT_TRUE(program_->Start()) << "the main window did not come up";
+        const auto main = MainWindow();
+        ASSERT_TRUE(main);
+        // The scene stays in sight: the program's own window is elsewhere.
+        ASSERT_FALSE(Overlap(main->rect, kRed) || Overlap(main->rect, kBlue));
+        idleTitle_ = main->name;
+    }
+
+    void ShowFloating(const std::string& appId, const std::string& colour, const Rect& rect) {
+        ASSERT_GT(sway_->ShowColourWindow(appId, colour), 0);
+        ASSERT_TRUE(sway_->Command("[app_id=\"^" + appId + "$\"] floating enable, resize set " +
+                                   std::to_string(rect.width) + " " + std::to_string(rect.height) +
+                                   ", move position " + std::to_string(rect.x) + " " +
+                                   std::to_string(rect.y)));
+        ASSERT_TRUE(sway_->WaitForColourWindow(appId));
+        ASSERT_EQ(sway_->WindowRect(appId), rect);
+    }
+
+    fs::path pictures() const { return program_->home() / "pictures"; }
+
+    // The captures written so far; a file being written is a hidden one
+    // until it has its name.
+    std::vector<fs::path> Pictures() const {
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(pictures())) {
+            if (entry.path().filename().string().rfind('.', 0) != 0) {
+                found.push_back(entry.path());
+            }
+        }
+        return found;
+    }
+    // The one capture, once it is there.
+    std::optional<QImage> OnlyPicture() {
+        if (!Eventually([&] { return !Pictures().empty(); }, kWait)) {
+            return std::nullopt;
+        }
+        const auto found = Pictures();
+        EXPECT_EQ(found.size(), 1u);
+        QImage picture(QString::fromStdString(found.front().string()));
+        if (picture.isNull()) {
+            return std::nullopt;
+        }
+        return picture;
+    }
+
+    // The program's windows as sway shows them.
+    std::vector<View> Views() {
+        std::vector<View> views;
+        const auto text = sway_->Message("get_tree");
+        if (!text) {
+            return views;
+        }
+        const json tree = json::parse(*text, nullptr, false);
+        std::function<void(const json&)> visit = [&](const json& node) {
+            const auto appId = node.find("app_id");
+            if (appId != node.end() && appId->is_string() && *appId == "tavrel-screenshot") {
+                const json& r = node.value("rect", json::object());
+                views.push_back(
+                    {node.value("name", ""),
+                     {r.value("x", 0), r.value("y", 0), r.value("width", 0), r.value("height", 0)},
+                     node.value("visible", false)});
+            }
+            for (const char* children : {"nodes", "floating_nodes"}) {
+                for (const json& child : node.value(children, json::array())) {
+                    visit(child);
+                }
+            }
+        };
+        if (!tree.is_discarded()) {
+            visit(tree);
+        }
+        return views;
+    }
+    std::optional<View> Shown(const std::function<bool(const View&)>& which) {
+        for (const View& view : Views()) {
+            if (view.visible && which(view)) {
+                return view;
+            }
+        }
+        return std::nullopt;
+    }
+    std::optional<View> MainWindow() {
+        return Shown([](const View& v) { return v.name.rfind("Tavrel Screenshot", 0) == 0; });
+    }
+    std::optional<View> Picker() {
+        return Shown([](const View& v) { return v.name == "Target"; });
+    }
+    // The frozen screen, region overlay or picking, covers the whole output.
+    bool FrozenScreenShown() {
+        return Shown([](const View& v) { return v.rect == kOutput; }).has_value();
+    }
+    std::string Title() {
+        const auto main = MainWindow();
+        return main ? main->name : std::string();
+    }
+
+    void Type(const std::vector<std::string>& keys) {
+        std::vector<std::string> argv = {"wtype"};
+        argv.insert(argv.end(), keys.begin(), keys.end());
+        ASSERT_EQ(sway_->Run(argv), 0);
+    }
+
+    std::unique_ptr<HeadlessSway> sway_;
+    std::unique_ptr<SwayProgram> program_;
+    std::string idleTitle_;
+};
+
+TEST_F(SwayProgramTest, TheStandardKeyCapturesTheFocusedOutputOnce) {
+    Type({"-k", "F12"});
+    const auto picture = OnlyPicture();
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(picture->size(), QSize(kOutput.width, kOutput.height));
+    ExpectScene(picture->copy(kRed.x, kRed.y, kRed.width, kRed.height), kRed.x, kRed.y);
+    ExpectScene(picture->copy(kBlue.x, kBlue.y, kBlue.width, kBlue.height), kBlue.x, kBlue.y);
+    ExpectScene(picture->copy(0, 900, 1000, 180), 0, 900);
+    EXPECT_EQ(Pictures().size(), 1u);
+}
+
+TEST_F(SwayProgramTest, AltAndTheStandardKeySwitchTheAutomaticCaptureOnAndOff) {
+    // Armed by Alt+F12, the key starts the timer instead of capturing once.
+    Type({"-M", "alt", "-k", "F12", "-m", "alt"});
+    Type({"-k", "F12"});
+    EXPECT_TRUE(Eventually([&] { return Pictures().size() >= 3; }, kWait));
+    EXPECT_NE(Title(), idleTitle_);
+    Type({"-M", "alt", "-k", "F12", "-m", "alt"});
+    ASSERT_TRUE(Eventually([&] { return Title() == idleTitle_; }, kWait)) << Title();
+    // A capture under way when the timer stopped may still land.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const auto stopped = Pictures().size();
+
+    // Off again: the key captures once.
+    Type({"-k", "F12"});
+    EXPECT_TRUE(Eventually([&] { return Pictures().size() == stopped + 1; }, kWait));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    EXPECT_EQ(Pictures().size(), stopped + 1);
+    EXPECT_EQ(Title(), idleTitle_);
+}
+
+TEST_F(SwayProgramTest, QuitEndsTheProgramAndGivesItsKeysBack) {
+    Type({"-k", "F12"});
+    ASSERT_TRUE(Eventually([&] { return Pictures().size() == 1; }, kWait));
+    EXPECT_EQ(program_->RunAgain({"--quit"}), 0);
+    int status = -1;
+    ASSERT_TRUE(program_->Exited(&status));
+    EXPECT_EQ(status, 0);
+    // sway holds no binding of the program's any more: removing one fails.
+    for (const char* key : {"F12", "Mod1+F12", "F11", "F10"}) {
+        const auto reply = sway_->Message("command", std::string("unbindsym ") + key);
+        ASSERT_TRUE(reply);
+        EXPECT_FALSE(json::parse(*reply, nullptr, false)[0].value("success", true))
+            << key << " is still bound";
+    }
+    Type({"-k", "F12"});
+    EXPECT_EQ(Pictures().size(), 1u);
+}
+
+TEST_F(SwayProgramTest, ADragOnTheFrozenScreenCapturesThatRectangle) {
+    ASSERT_EQ(program_->RunAgain({"--capture", "region"}), 0);
+    ASSERT_TRUE(Eventually([&] { return FrozenScreenShown(); }, kWait));
+    auto pointer = VirtualPointer::Connect(sway_->waylandDisplay());
+    ASSERT_TRUE(pointer);
+    // From inside the red window out onto the desktop.
+    ASSERT_TRUE(pointer->MoveTo(300, 200));
+    ASSERT_TRUE(pointer->Press());
+    ASSERT_TRUE(pointer->MoveTo(400, 300));
+    ASSERT_TRUE(pointer->MoveTo(500, 420));
+    ASSERT_TRUE(pointer->Release());
+    const auto picture = OnlyPicture();
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(picture->size(), QSize(200, 220));
+    ExpectScene(*picture, 300, 200);
+}
+
+struct Click {
+    int x;
+    int y;
+    int button = BTN_LEFT;
+};
+
+struct PickCase {
+    const char* name;
+    std::vector<Click> clicks; // on the frozen screen
+    std::optional<Rect> taken;
+};
+
+void PrintTo(const PickCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ItemPick : public SwayProgramTest, public ::testing::WithParamInterface<PickCase> {};
+
+TEST_P(ItemPick, ClicksOnTheFrozenScreenTakeTheWindowThere) {
+    ASSERT_EQ(program_->RunAgain({"--capture", "item"}), 0);
+    ASSERT_TRUE(Eventually([&] { return Picker().has_value(); }, kWait));
+    const Rect picker = Picker()->rect;
+    auto pointer = VirtualPointer::Connect(sway_->waylandDisplay());
+    ASSERT_TRUE(pointer);
+    // The target sits at 1080,540 twips (72,36 pixels), 33x32 pixels.
+    ASSERT_TRUE(pointer->MoveTo(picker.x + 72 + 16, picker.y + 36 + 16));
+    ASSERT_TRUE(pointer->Click());
+    ASSERT_TRUE(Eventually([&] { return FrozenScreenShown(); }, kWait));
+    for (const Click& click : GetParam().clicks) {
+        ASSERT_TRUE(pointer->MoveTo(click.x, click.y));
+        ASSERT_TRUE(pointer->Click(click.button));
+    }
+
+    const auto& taken = GetParam().taken;
+    if (!taken) {
+        // The pick ends with the picker back and nothing saved.
+        EXPECT_TRUE(
+            Eventually([&] { return !FrozenScreenShown() && Picker().has_value(); }, kWait));
+        EXPECT_TRUE(Pictures().empty());
+        return;
+    }
+    // Clicks are handled in order: anything an earlier click saved would be
+    // the first file.
+    const auto picture = OnlyPicture();
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(picture->size(), QSize(taken->width, taken->height));
+    ExpectScene(*picture, taken->x, taken->y);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Program, ItemPick,
+    ::testing::Values(PickCase{"AFloatingWindow", {{1625, 875}}, kBlue},
+                      // A click where no window is takes nothing, and the pick
+                      // goes on.
+                      PickCase{"NoWindowThenAWindow", {{1000, 1000}, {150, 150}}, kRed},
+                      PickCase{"RightButtonCancels", {{1625, 875, BTN_RIGHT}}, std::nullopt}),
+    [](const ::testing::TestParamInfo<PickCase>& tested) { return tested.param.name; });
+
+} // namespace
+} // namespace tavrel::test
