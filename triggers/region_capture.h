@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <functional>
+#include <vector>
 
 namespace tavrel::capture {
 class SaveContext;
@@ -37,7 +38,8 @@ class RegionCapture {
     frmRect* overlay() const;
 
   private:
-    void ShowFrozen(capture::CapturedPicturePtr picture, platform::Rect monitor);
+    void ShowFrozen(capture::CapturedPicturePtr picture, platform::Rect monitor,
+                    std::vector<platform::Rect> screens);
 
     platform::Display* display_;
     const capture::SaveContext& context_;

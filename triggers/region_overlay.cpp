@@ -32,6 +32,38 @@ QScreen* ScreenOf(const platform::Rect& monitor) {
 
 } // namespace
 
+// The window over each further screen: it shows what the overlay paints for
+// its screen and hands the pointer to the overlay.
+class frmRect::Part final : public QWidget {
+  public:
+    Part(frmRect& owner, platform::Rect screen)
+        : QWidget(nullptr, owner.windowFlags()), owner_(owner), screen_(screen) {
+        setAttribute(Qt::WA_QuitOnClose, false);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setCursor(Qt::CrossCursor);
+    }
+    const platform::Rect& screen() const { return screen_; }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        owner_.PaintScreen(painter, screen_, size());
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        owner_.Pressed(event->button(), owner_.PicturePoint(screen_, event->position()));
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        owner_.Moved(event->buttons(), owner_.PicturePoint(screen_, event->position()));
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        owner_.Released(event->button(), owner_.PicturePoint(screen_, event->position()));
+    }
+
+  private:
+    frmRect& owner_;
+    platform::Rect screen_;
+};
+
 frmRect::frmRect(capture::CapturedPicturePtr picture, platform::Rect monitor, Actions actions)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                            Qt::X11BypassWindowManagerHint),
@@ -46,7 +78,30 @@ frmRect::frmRect(capture::CapturedPicturePtr picture, platform::Rect monitor, Ac
 
 frmRect::~frmRect() = default;
 
+void frmRect::SpanScreens(std::vector<platform::Rect> screens) {
+    screens_ = std::move(screens);
+    parts_.clear();
+    for (std::size_t i = 1; i < screens_.size(); ++i) {
+        parts_.push_back(std::make_unique<Part>(*this, screens_[i]));
+    }
+}
+
+double frmRect::scale() const {
+    return monitor_.width > 0 && !frozen_.isNull()
+               ? static_cast<double>(frozen_.width()) / monitor_.width
+               : 1.0;
+}
+
 void frmRect::ShowOverMonitor() {
+    if (!screens_.empty()) {
+        for (const auto& part : parts_) {
+            const platform::Rect& r = static_cast<Part&>(*part).screen();
+            ui::ShowOverScreen(*part, ScreenOf(r), QRect(r.x, r.y, r.width, r.height));
+        }
+        const platform::Rect& r = screens_.front();
+        ui::ShowOverScreen(*this, ScreenOf(r), QRect(r.x, r.y, r.width, r.height));
+        return;
+    }
     QScreen* screen = ScreenOf(monitor_);
     const qreal ratio = screen != nullptr ? screen->devicePixelRatio() : 1.0;
     const QPoint corner = screen != nullptr ? screen->geometry().topLeft() : QPoint();
@@ -58,8 +113,31 @@ void frmRect::ShowOverMonitor() {
     ui::ShowOverScreen(*this, screen, QRect(corner, size));
 }
 
+void frmRect::PaintScreen(QPainter& painter, const platform::Rect& screen, QSize window) const {
+    const double s = scale();
+    const QPointF corner((screen.x - monitor_.x) * s, (screen.y - monitor_.y) * s);
+    const QRectF source(corner, QSizeF(screen.width * s, screen.height * s));
+    const QRectF target(0, 0, window.width(), window.height());
+    painter.fillRect(target, kBackground);
+    painter.drawImage(target, frozen_, source);
+    if (state_ == State::Dragging) {
+        // From picture pixels to this window's units.
+        const double x = target.width() / source.width();
+        const double y = target.height() / source.height();
+        const QRectF outline(QPointF((anchorX - corner.x()) * x, (anchorY - corner.y()) * y),
+                             QPointF((currentX - corner.x()) * x, (currentY - corner.y()) * y));
+        painter.setPen(QPen(kOutline, kLineWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(outline);
+    }
+}
+
 void frmRect::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
+    if (!screens_.empty()) {
+        PaintScreen(painter, screens_.front(), size());
+        return;
+    }
     const qreal ratio = devicePixelRatioF();
     painter.fillRect(event->rect(), kBackground);
     // From here on in screen pixels: the picture is drawn one to one.
@@ -72,7 +150,17 @@ void frmRect::paintEvent(QPaintEvent* event) {
     }
 }
 
+QPointF frmRect::PicturePoint(const platform::Rect& screen, QPointF position) const {
+    // A window over a whole screen starts at its corner; while the button is
+    // held it keeps the pointer, also over the next screen.
+    const double s = scale();
+    return {(screen.x - monitor_.x + position.x()) * s, (screen.y - monitor_.y + position.y()) * s};
+}
+
 QPointF frmRect::PicturePoint(const QMouseEvent* event) const {
+    if (!screens_.empty()) {
+        return PicturePoint(screens_.front(), event->position());
+    }
     if (positions_) {
         if (const auto root = positions_->At(event->timestamp())) {
             return QPointF(root->x() - monitor_.x, root->y() - monitor_.y);
@@ -91,43 +179,71 @@ QRect frmRect::OutlineArea() const {
     return units.toAlignedRect().adjusted(-1, -1, 1, 1);
 }
 
-void frmRect::mousePressEvent(QMouseEvent* event) {
+void frmRect::Repaint(const QRect& outlineArea) {
+    if (screens_.empty()) {
+        update(outlineArea);
+        return;
+    }
+    update();
+    for (const auto& part : parts_) {
+        part->update();
+    }
+}
+
+void frmRect::Pressed(Qt::MouseButton button, QPointF point) {
     if (state_ != State::Waiting && state_ != State::Dragging) {
         return;
     }
-    if (event->button() != Qt::LeftButton) {
+    if (button != Qt::LeftButton) {
         Cancel();
         return;
     }
     if (state_ == State::Waiting) {
-        const QPointF point = PicturePoint(event);
         anchorX = currentX = point.x();
         anchorY = currentY = point.y();
         state_ = State::Dragging;
-        update(OutlineArea());
+        Repaint(OutlineArea());
     }
 }
 
-void frmRect::mouseMoveEvent(QMouseEvent* event) {
-    if (state_ != State::Dragging || event->buttons() != Qt::LeftButton) {
+void frmRect::Moved(Qt::MouseButtons buttons, QPointF point) {
+    if (state_ != State::Dragging || buttons != Qt::LeftButton) {
         return;
     }
     const QRect before = OutlineArea();
-    const QPointF point = PicturePoint(event);
     currentX = point.x();
     currentY = point.y();
-    update(before.united(OutlineArea()));
+    Repaint(before.united(OutlineArea()));
+}
+
+void frmRect::Released(Qt::MouseButton button, QPointF point) {
+    if (state_ == State::Dragging && button == Qt::LeftButton) {
+        Finish(point);
+    }
+}
+
+void frmRect::mousePressEvent(QMouseEvent* event) {
+    Pressed(event->button(), PicturePoint(event));
+}
+
+void frmRect::mouseMoveEvent(QMouseEvent* event) {
+    Moved(event->buttons(), PicturePoint(event));
 }
 
 void frmRect::mouseReleaseEvent(QMouseEvent* event) {
-    if (state_ == State::Dragging && event->button() == Qt::LeftButton) {
-        Finish(PicturePoint(event));
+    Released(event->button(), PicturePoint(event));
+}
+
+void frmRect::HideAll() {
+    hide();
+    for (const auto& part : parts_) {
+        part->hide();
     }
 }
 
 void frmRect::Cancel() {
     state_ = State::Closed;
-    hide();
+    HideAll();
     positions_.reset();
     if (actions_.cancel) {
         actions_.cancel();
@@ -143,7 +259,7 @@ void frmRect::Finish(QPointF release) {
         picture_ ? CutPicture(*picture_, area) : std::make_shared<const capture::CapturedPicture>();
     // Off the screen before the save: a region capture asked for meanwhile
     // freezes the screen as it is, not this overlay.
-    hide();
+    HideAll();
     positions_.reset();
     if (actions_.save) {
         actions_.save(std::move(piece));

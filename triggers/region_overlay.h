@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace tavrel::triggers {
 
@@ -35,6 +36,12 @@ class frmRect : public QWidget {
     frmRect(capture::CapturedPicturePtr picture, platform::Rect monitor, Actions actions);
     ~frmRect() override;
 
+    // The picture spans several screens (layout coordinates, the first is
+    // this window's; `monitor` is their union): one window shows each
+    // screen's part, and a drag may cross from one screen to the next. For
+    // desktops that show a window full screen but do not let it span
+    // screens (Wayland).
+    void SpanScreens(std::vector<platform::Rect> screens);
     // Places the window over the monitor and shows it on top.
     void ShowOverMonitor();
     State state() const { return state_; }
@@ -46,9 +53,23 @@ class frmRect : public QWidget {
     void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
+    class Part;
+    friend class Part;
     // The pointer in pixels of the frozen picture (screen pixels, also when
     // the toolkit scales the interface).
     QPointF PicturePoint(const QMouseEvent* event) const;
+    // A point of a screen's window (its own units) in pixels of the picture.
+    QPointF PicturePoint(const platform::Rect& screen, QPointF position) const;
+    // Pixels of the picture per layout unit, where it spans screens.
+    double scale() const;
+    void Pressed(Qt::MouseButton button, QPointF point);
+    void Moved(Qt::MouseButtons buttons, QPointF point);
+    void Released(Qt::MouseButton button, QPointF point);
+    // Paints one screen's part of the picture and of the outline into a
+    // window over that screen.
+    void PaintScreen(QPainter& painter, const platform::Rect& screen, QSize window) const;
+    void Repaint(const QRect& outlineArea);
+    void HideAll();
     // The part of the window to repaint for an outline, in the toolkit's units.
     QRect OutlineArea() const;
     void Cancel();
@@ -59,6 +80,8 @@ class frmRect : public QWidget {
     platform::Rect monitor_;
     Actions actions_;
     std::unique_ptr<NativePointerPositions> positions_;
+    std::vector<platform::Rect> screens_;
+    std::vector<std::unique_ptr<QWidget>> parts_;
     State state_ = State::Waiting;
     double anchorX = 0;
     double anchorY = 0;
