@@ -15,15 +15,74 @@
 namespace tavrel::platform {
 namespace {
 
+// Shared memory the compositor copies an output into, kept from one grab to
+// the next. sway fills a buffer it has written before in about a millisecond;
+// a new one took it some 30 ms on a full-HD output, and reading its fresh
+// pages here cost more again.
+struct ShmBuffer {
+    std::uint32_t format = 0;
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    int fd = -1;
+    void* memory = MAP_FAILED;
+    std::size_t size = 0;
+    wl_buffer* buffer = nullptr;
+
+    ShmBuffer() = default;
+    ShmBuffer(const ShmBuffer&) = delete;
+    ShmBuffer& operator=(const ShmBuffer&) = delete;
+    ~ShmBuffer() {
+        if (buffer != nullptr) {
+            wl_buffer_destroy(buffer);
+        }
+        if (memory != MAP_FAILED) {
+            munmap(memory, size);
+        }
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+
+    bool Fits(std::uint32_t f, int w, int h, int s) const {
+        return buffer != nullptr && f == format && w == width && h == height && s == stride;
+    }
+
+    // Null when the memory cannot be had.
+    static std::unique_ptr<ShmBuffer> Make(wl_shm* shm, std::uint32_t format, int width, int height,
+                                           int stride) {
+        auto made = std::make_unique<ShmBuffer>();
+        made->format = format;
+        made->width = width;
+        made->height = height;
+        made->stride = stride;
+        made->size = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
+        made->fd = memfd_create("tavrel-screencopy", MFD_CLOEXEC);
+        if (made->fd < 0 || ftruncate(made->fd, static_cast<off_t>(made->size)) != 0) {
+            return nullptr;
+        }
+        made->memory = mmap(nullptr, made->size, PROT_READ | PROT_WRITE, MAP_SHARED, made->fd, 0);
+        if (made->memory == MAP_FAILED) {
+            return nullptr;
+        }
+        wl_shm_pool* pool =
+            wl_shm_create_pool(shm, made->fd, static_cast<std::int32_t>(made->size));
+        made->buffer = wl_shm_pool_create_buffer(pool, 0, width, height, stride, format);
+        wl_shm_pool_destroy(pool);
+        return made;
+    }
+};
+
 struct OutputState {
     wl_output* output = nullptr;
     zxdg_output_v1* xdgOutput = nullptr;
     std::uint32_t globalName = 0;
     std::string name;
     Rect layout;
+    std::unique_ptr<ShmBuffer> kept; // the last grab's buffer
 };
 
-// One frame being copied into shared memory.
+// One frame being copied into the output's kept shared memory.
 struct Frame {
     std::uint32_t format = 0;
     int width = 0;
@@ -34,25 +93,15 @@ struct Frame {
     bool yInvert = false;
     bool done = false;
     bool failed = false;
-    int fd = -1;
-    void* memory = MAP_FAILED;
-    std::size_t size = 0;
-    wl_buffer* buffer = nullptr;
     wl_shm* shm = nullptr;
+    // Taken from the output for the grab and given back after it, so that an
+    // output gone meanwhile takes nothing with it that the frame still uses.
+    std::unique_ptr<ShmBuffer> buffer;
     zwlr_screencopy_frame_v1* handle = nullptr;
 
     ~Frame() {
-        if (buffer != nullptr) {
-            wl_buffer_destroy(buffer);
-        }
         if (handle != nullptr) {
             zwlr_screencopy_frame_v1_destroy(handle);
-        }
-        if (memory != MAP_FAILED) {
-            munmap(memory, size);
-        }
-        if (fd >= 0) {
-            close(fd);
         }
     }
 
@@ -71,21 +120,15 @@ struct Frame {
             failed = true;
             return;
         }
-        size = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
-        fd = memfd_create("tavrel-screencopy", MFD_CLOEXEC);
-        if (fd < 0 || ftruncate(fd, static_cast<off_t>(size)) != 0) {
-            failed = true;
-            return;
+        if (!buffer || !buffer->Fits(format, width, height, stride)) {
+            // The first grab of the output, or its mode changed.
+            buffer = ShmBuffer::Make(shm, format, width, height, stride);
+            if (!buffer) {
+                failed = true;
+                return;
+            }
         }
-        memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-        if (memory == MAP_FAILED) {
-            failed = true;
-            return;
-        }
-        wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<std::int32_t>(size));
-        buffer = wl_shm_pool_create_buffer(pool, 0, width, height, stride, format);
-        wl_shm_pool_destroy(pool);
-        zwlr_screencopy_frame_v1_copy(handle, buffer);
+        zwlr_screencopy_frame_v1_copy(handle, buffer->buffer);
     }
 };
 
@@ -163,6 +206,7 @@ const zxdg_output_v1_listener kXdgOutputListener{XdgPosition, XdgSize, XdgDone, 
 // A copy of one output's pixels, released with its frame.
 struct Copied {
     Rect layout;
+    std::uint32_t globalName = 0; // of the output
     std::unique_ptr<Frame> frame;
 };
 
@@ -203,6 +247,7 @@ struct ScreenCopier::State {
     }
 
     static void Forget(OutputState& output) {
+        output.kept.reset();
         if (output.xdgOutput != nullptr) {
             zxdg_output_v1_destroy(output.xdgOutput);
             output.xdgOutput = nullptr;
@@ -318,10 +363,26 @@ std::optional<GrabbedPixels> ScreenCopier::Read(Rect area) {
         }
         auto frame = std::make_unique<Frame>();
         frame->shm = state.shm;
+        frame->buffer = std::move(output->kept);
         frame->handle = zwlr_screencopy_manager_v1_capture_output(state.manager, 0, output->output);
         zwlr_screencopy_frame_v1_add_listener(frame->handle, &kFrameListener, frame.get());
-        copies.push_back({l, std::move(frame)});
+        copies.push_back({l, output->globalName, std::move(frame)});
     }
+    // Whatever the outcome, each buffer goes back to its output for the next
+    // grab, if the output is still there.
+    struct GiveBack {
+        State& state;
+        std::vector<Copied>& copies;
+        ~GiveBack() {
+            for (Copied& copy : copies) {
+                for (auto& output : state.outputs) {
+                    if (output->globalName == copy.globalName && copy.frame->buffer) {
+                        output->kept = std::move(copy.frame->buffer);
+                    }
+                }
+            }
+        }
+    } giveBack{state, copies};
     const auto pending = [&copies] {
         return std::any_of(copies.begin(), copies.end(),
                            [](const Copied& c) { return !c.frame->done; });
@@ -373,7 +434,7 @@ std::optional<GrabbedPixels> ScreenCopier::Read(Rect area) {
             std::min(pixels.width, static_cast<int>(std::lround((l.x + l.width - area.x) * scale)));
         const int bottom = std::min(
             pixels.height, static_cast<int>(std::lround((l.y + l.height - area.y) * scale)));
-        const auto* from = static_cast<const std::uint8_t*>(frame.memory);
+        const auto* from = static_cast<const std::uint8_t*>(frame.buffer->memory);
         for (int row = top; row < bottom; ++row) {
             // Layout position of this row, then the output's buffer row.
             const double layoutY = area.y + (row + 0.5) / scale;

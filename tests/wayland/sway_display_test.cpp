@@ -192,8 +192,10 @@ TEST_P(SwayDisplayOn, FindsTheTopmostWindowAtAPoint) {
     }
 
     // An output whose workspace has no window: nothing there, on the screen
-    // or in the list.
+    // or in the list. Read once before as well: the second read reuses the
+    // first one's buffer and must show what changed.
     const std::size_t last = GetParam().outputs.size() - 1;
+    ExpectScreen(output(last));
     ASSERT_TRUE(sway_->Command("focus output HEADLESS-" + std::to_string(last + 1)));
     ASSERT_TRUE(sway_->Command("workspace 9"));
     emptiedLast_ = true;
