@@ -21,7 +21,7 @@ packages=(
   # fuzzing the file readers (scripts/fuzz.sh)
   clang libclang-rt-14-dev
   # benchmarks
-  libbenchmark-dev libturbojpeg0-dev libpng-dev scrot maim grim
+  libbenchmark-dev libturbojpeg0-dev libpng-dev scrot maim grim libjpeg-turbo-progs
   # the Debian package (cpack) and its checks
   dpkg-dev lintian appstream
 )
