@@ -5,6 +5,7 @@
 // files in a folder of their own, read back pixel by pixel.
 #include "capture/settings.h"
 #include "persist/config_file.h"
+#include "platform/wayland/screen_copier.h"
 #include "tests/support/eventually.h"
 #include "tests/support/headless_sway.h"
 #include "tests/support/virtual_pointer.h"
@@ -32,8 +33,11 @@ using nlohmann::json;
 constexpr Rect kOutput{0, 0, 1920, 1080};
 constexpr Rect kRed{100, 100, 300, 200};
 constexpr Rect kBlue{1500, 800, 250, 150};
+// Closed once the screen is frozen: the frozen picture still shows it.
+constexpr Rect kMarker{1700, 50, 100, 100};
 constexpr QRgb kRedColour = 0xffff0000;
 constexpr QRgb kBlueColour = 0xff0000ff;
+constexpr QRgb kMarkerColour = 0xff00ff00;
 constexpr QRgb kBackground = 0xff204060;
 constexpr int kWait = 30000;
 
@@ -50,6 +54,9 @@ bool Overlap(const Rect& a, const Rect& b) {
 QRgb SceneAt(int x, int y) {
     if (Contains(kRed, x, y)) {
         return kRedColour;
+    }
+    if (Contains(kMarker, x, y)) {
+        return kMarkerColour;
     }
     return Contains(kBlue, x, y) ? kBlueColour : kBackground;
 }
@@ -85,6 +92,15 @@ class SwayProgramTest : public ::testing::Test {
         ASSERT_TRUE(sway_);
         ShowFloating("red", "ff0000", kRed);
         ShowFloating("blue", "0000ff", kBlue);
+        marker_ = ShowFloating("marker", "00ff00", kMarker);
+        copier_ = platform::ScreenCopier::Connect(sway_->waylandDisplay());
+        ASSERT_TRUE(copier_);
+        // A pointer that comes later reaches a busy program late: a client
+        // hears of the seat's new pointer in its own time, and events sent
+        // before it asked for the pointer are lost to it.
+        pointer_ = VirtualPointer::Connect(sway_->waylandDisplay());
+        ASSERT_TRUE(pointer_);
+        ASSERT_TRUE(pointer_->MoveTo(kOutput.width - 1, kOutput.height - 1));
 
         program_ = std::make_unique<SwayProgram>(*sway_);
         fs::create_directories(pictures());
@@ -103,14 +119,50 @@ class SwayProgramTest : public ::testing::Test {
         idleTitle_ = main->name;
     }
 
-    void ShowFloating(const std::string& appId, const std::string& colour, const Rect& rect) {
-        ASSERT_GT(sway_->ShowColourWindow(appId, colour), 0);
-        ASSERT_TRUE(sway_->Command("[app_id=\"^" + appId + "$\"] floating enable, resize set " +
+    pid_t ShowFloating(const std::string& appId, const std::string& colour, const Rect& rect) {
+        const pid_t pid = sway_->ShowColourWindow(appId, colour);
+        EXPECT_GT(pid, 0);
+        EXPECT_TRUE(sway_->Command("[app_id=\"^" + appId + "$\"] floating enable, resize set " +
                                    std::to_string(rect.width) + " " + std::to_string(rect.height) +
                                    ", move position " + std::to_string(rect.x) + " " +
                                    std::to_string(rect.y)));
-        ASSERT_TRUE(sway_->WaitForColourWindow(appId));
-        ASSERT_EQ(sway_->WindowRect(appId), rect);
+        EXPECT_TRUE(sway_->WaitForColourWindow(appId));
+        EXPECT_EQ(sway_->WindowRect(appId), rect);
+        return pid;
+    }
+
+    // What the screen shows now.
+    QImage Grab(const Rect& r) {
+        const auto pixels = copier_->Read({r.x, r.y, r.width, r.height});
+        if (!pixels) {
+            return {};
+        }
+        return QImage(pixels->storage->data(), pixels->width, pixels->height, pixels->stride,
+                      QImage::Format_RGB32)
+            .copy();
+    }
+    bool ScreenShows(const Rect& r, QRgb colour) {
+        const QImage shown = Grab(r);
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                if ((shown.pixel(x, y) | 0xff000000) != colour) {
+                    return false;
+                }
+            }
+        }
+        return !shown.isNull();
+    }
+
+    // sway lists a window as soon as it is mapped, and places it when the
+    // program has drawn it at its new place; pointer events go to what is
+    // placed. The frozen screen looks like the live one: the marker, closed
+    // after the freeze, shows only on the frozen one.
+    void WaitForFrozenScreen() {
+        ASSERT_TRUE(Eventually([&] { return FrozenScreenShown(); }, kWait)) << Listed();
+        sway_->Stop(marker_);
+        ASSERT_TRUE(Eventually([&] { return !sway_->WindowRect("marker"); }, kWait));
+        ASSERT_TRUE(Eventually([&] { return ScreenShows(kMarker, kMarkerColour); }, kWait))
+            << "the frozen screen is not shown";
     }
 
     fs::path pictures() const { return program_->home() / "pictures"; }
@@ -186,6 +238,16 @@ class SwayProgramTest : public ::testing::Test {
     bool FrozenScreenShown() {
         return Shown([](const View& v) { return v.rect == kOutput; }).has_value();
     }
+    // The program's windows, for failure messages.
+    std::string Listed() {
+        std::string text;
+        for (const View& v : Views()) {
+            text += "\n  \"" + v.name + "\" " + std::to_string(v.rect.width) + "x" +
+                    std::to_string(v.rect.height) + "+" + std::to_string(v.rect.x) + "+" +
+                    std::to_string(v.rect.y) + (v.visible ? "" : " hidden");
+        }
+        return text;
+    }
     std::string Title() {
         const auto main = MainWindow();
         return main ? main->name : std::string();
@@ -199,13 +261,16 @@ class SwayProgramTest : public ::testing::Test {
 
     std::unique_ptr<HeadlessSway> sway_;
     std::unique_ptr<SwayProgram> program_;
+    std::unique_ptr<platform::ScreenCopier> copier_;
+    std::unique_ptr<VirtualPointer> pointer_;
+    pid_t marker_ = -1;
     std::string idleTitle_;
 };
 
 TEST_F(SwayProgramTest, TheStandardKeyCapturesTheFocusedOutputOnce) {
     Type({"-k", "F12"});
     const auto picture = OnlyPicture();
-    ASSERT_TRUE(picture);
+    ASSERT_TRUE(picture) << Listed();
     ASSERT_EQ(picture->size(), QSize(kOutput.width, kOutput.height));
     ExpectScene(picture->copy(kRed.x, kRed.y, kRed.width, kRed.height), kRed.x, kRed.y);
     ExpectScene(picture->copy(kBlue.x, kBlue.y, kBlue.width, kBlue.height), kBlue.x, kBlue.y);
@@ -253,9 +318,8 @@ TEST_F(SwayProgramTest, QuitEndsTheProgramAndGivesItsKeysBack) {
 
 TEST_F(SwayProgramTest, ADragOnTheFrozenScreenCapturesThatRectangle) {
     ASSERT_EQ(program_->RunAgain({"--capture", "region"}), 0);
-    ASSERT_TRUE(Eventually([&] { return FrozenScreenShown(); }, kWait));
-    auto pointer = VirtualPointer::Connect(sway_->waylandDisplay());
-    ASSERT_TRUE(pointer);
+    WaitForFrozenScreen();
+    auto& pointer = pointer_;
     // From inside the red window out onto the desktop.
     ASSERT_TRUE(pointer->MoveTo(300, 200));
     ASSERT_TRUE(pointer->Press());
@@ -263,7 +327,7 @@ TEST_F(SwayProgramTest, ADragOnTheFrozenScreenCapturesThatRectangle) {
     ASSERT_TRUE(pointer->MoveTo(500, 420));
     ASSERT_TRUE(pointer->Release());
     const auto picture = OnlyPicture();
-    ASSERT_TRUE(picture);
+    ASSERT_TRUE(picture) << Listed();
     ASSERT_EQ(picture->size(), QSize(200, 220));
     ExpectScene(*picture, 300, 200);
 }
@@ -287,15 +351,21 @@ void PrintTo(const PickCase& c, std::ostream* os) {
 class ItemPick : public SwayProgramTest, public ::testing::WithParamInterface<PickCase> {};
 
 TEST_P(ItemPick, ClicksOnTheFrozenScreenTakeTheWindowThere) {
+    const QImage before = Grab(kOutput);
     ASSERT_EQ(program_->RunAgain({"--capture", "item"}), 0);
     ASSERT_TRUE(Eventually([&] { return Picker().has_value(); }, kWait));
     const Rect picker = Picker()->rect;
-    auto pointer = VirtualPointer::Connect(sway_->waylandDisplay());
-    ASSERT_TRUE(pointer);
+    ASSERT_TRUE(Eventually(
+        [&] {
+            return Grab(picker) != before.copy(picker.x, picker.y, picker.width, picker.height);
+        },
+        kWait))
+        << "the picker is not shown";
+    auto& pointer = pointer_;
     // The target sits at 1080,540 twips (72,36 pixels), 33x32 pixels.
     ASSERT_TRUE(pointer->MoveTo(picker.x + 72 + 16, picker.y + 36 + 16));
     ASSERT_TRUE(pointer->Click());
-    ASSERT_TRUE(Eventually([&] { return FrozenScreenShown(); }, kWait));
+    WaitForFrozenScreen();
     for (const Click& click : GetParam().clicks) {
         ASSERT_TRUE(pointer->MoveTo(click.x, click.y));
         ASSERT_TRUE(pointer->Click(click.button));
@@ -312,7 +382,7 @@ TEST_P(ItemPick, ClicksOnTheFrozenScreenTakeTheWindowThere) {
     // Clicks are handled in order: anything an earlier click saved would be
     // the first file.
     const auto picture = OnlyPicture();
-    ASSERT_TRUE(picture);
+    ASSERT_TRUE(picture) << Listed();
     ASSERT_EQ(picture->size(), QSize(taken->width, taken->height));
     ExpectScene(*picture, taken->x, taken->y);
 }
