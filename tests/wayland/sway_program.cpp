@@ -48,11 +48,23 @@ SwayProgram::~SwayProgram() {
 }
 
 std::vector<std::string> SwayProgram::Environment() const {
-    return {"HOME=" + home_.string(), "XDG_CONFIG_HOME=" + (home_ / ".config").string(),
-            "XDG_RUNTIME_DIR=" + runtime_.string()};
+    std::vector<std::string> environment{"HOME=" + home_.string(),
+                                         "XDG_CONFIG_HOME=" + (home_ / ".config").string(),
+                                         "XDG_RUNTIME_DIR=" + runtime_.string()};
+    // In a sanitizer build, the program's leak check is left to the tests
+    // that read the platform code in-process: at the program's exit the
+    // toolkit's Wayland plugin leaves its objects, and the leak checker's own
+    // tracer crashes on the plugin's threads, which turns a clean exit into
+    // status 1. Addresses and undefined behaviour are still checked.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    environment.push_back("ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") +
+                          (asan != nullptr && *asan != '\0' ? ":" : "") + "detect_leaks=0");
+    environment.insert(environment.end(), extra_.begin(), extra_.end());
+    return environment;
 }
 
-bool SwayProgram::Start() {
+bool SwayProgram::Start(const std::vector<std::string>& extraEnvironment) {
+    extra_ = extraEnvironment;
     pid_ = sway_.Spawn({(folder_ / "tavrel-screenshot").string()}, Environment());
     return pid_ > 0 && sway_.WaitForWindow("tavrel-screenshot", 30000);
 }

@@ -21,8 +21,10 @@ class SwayProgram {
     SwayProgram(const SwayProgram&) = delete;
     SwayProgram& operator=(const SwayProgram&) = delete;
 
-    // Starts the program and waits until sway shows its main window.
-    bool Start();
+    // Starts the program, with extra environment entries ("NAME=value"; an
+    // empty value removes the variable) that later starts get as well, and
+    // waits until sway shows its main window.
+    bool Start(const std::vector<std::string>& extraEnvironment = {});
     // Starts the program once more in the same session and environment, and
     // waits for that start to end; its exit status, -1 when it did not end.
     int RunAgain(const std::vector<std::string>& arguments);
@@ -39,6 +41,7 @@ class SwayProgram {
     std::filesystem::path folder_;
     std::filesystem::path home_;
     std::filesystem::path runtime_;
+    std::vector<std::string> extra_;
     pid_t pid_ = -1;
 };
 
