@@ -1,0 +1,267 @@
+// The real program on the parts of a Wayland desktop around the screen: a
+// region dragged from one output onto the next, the desktop portal that other
+// Wayland desktops read the screen through, and the notification-area icon
+// a Wayland bar hosts over D-Bus.
+#include "capture/settings.h"
+#include "persist/config_file.h"
+#include "platform/wayland/screen_copier.h"
+#include "tests/app/desktop_bus.h"
+#include "tests/support/eventually.h"
+#include "tests/support/headless_sway.h"
+#include "tests/support/portal_session.h"
+#include "tests/support/virtual_pointer.h"
+#include "tests/wayland/sway_program.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+
+namespace tavrel::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Rect = HeadlessSway::Rect;
+
+constexpr int kWait = 30000;
+constexpr QRgb kBackground = 0xff204060;
+
+// The hide button (imgOther(0)) in the main window's client area.
+constexpr int kHideX = 27;
+constexpr int kHideY = 386;
+
+bool Contains(const Rect& r, int x, int y) {
+    return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+}
+
+QImage ToImage(const std::optional<platform::GrabbedPixels>& pixels) {
+    if (!pixels) {
+        return {};
+    }
+    return QImage(pixels->storage->data(), pixels->width, pixels->height, pixels->stride,
+                  QImage::Format_RGB32)
+        .copy();
+}
+
+// Counts the pixels of `picture` that differ from `expected` (alpha aside).
+long Differences(const QImage& picture, const QImage& expected, std::string* first) {
+    if (picture.size() != expected.size()) {
+        *first = "sizes differ";
+        return -1;
+    }
+    long wrong = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb got = picture.pixel(x, y) | 0xff000000;
+            const QRgb want = expected.pixel(x, y) | 0xff000000;
+            if (got != want && wrong++ == 0) {
+                char text[96];
+                std::snprintf(text, sizeof text, "pixel %d,%d is %06x, not %06x", x, y,
+                              got & 0xffffff, want & 0xffffff);
+                *first = text;
+            }
+        }
+    }
+    return wrong;
+}
+
+class SwayDesktopTest : public ::testing::Test {
+  protected:
+    void Start(const HeadlessSway::Options& layout) {
+        sway_ = HeadlessSway::Start(layout);
+        ASSERT_TRUE(sway_);
+        copier_ = platform::ScreenCopier::Connect(sway_->waylandDisplay());
+        ASSERT_TRUE(copier_);
+    }
+
+    void ShowFloating(const std::string& appId, const std::string& colour, const Rect& r) {
+        ASSERT_GT(sway_->ShowColourWindow(appId, colour), 0);
+        ASSERT_TRUE(sway_->Command("[app_id=\"^" + appId + "$\"] floating enable, resize set " +
+                                   std::to_string(r.width) + " " + std::to_string(r.height) +
+                                   ", move absolute position " + std::to_string(r.x) + " " +
+                                   std::to_string(r.y)));
+        ASSERT_TRUE(sway_->WaitForColourWindow(appId));
+        ASSERT_EQ(sway_->WindowRect(appId), r);
+    }
+
+    // Starts the program with PNG captures, resized never, in its own folder.
+    void StartProgram(const std::vector<std::string>& environment = {}) {
+        program_ = std::make_unique<SwayProgram>(*sway_);
+        fs::create_directories(pictures());
+        capture::Settings settings;
+        settings.outputDir = pictures().string();
+        settings.language = "English";
+        settings.format = "PNG";
+        settings.resizeStandard = capture::kClear;
+        ASSERT_TRUE(persist::SaveConfigFile(program_->folder() / "config.ini", settings).ok());
+        ASSERT_TRUE(program_->Start(environment)) << "the main window did not come up";
+    }
+
+    fs::path pictures() const { return program_->home() / "pictures"; }
+    std::vector<fs::path> Pictures() const {
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(pictures())) {
+            if (entry.path().filename().string().rfind('.', 0) != 0) {
+                found.push_back(entry.path());
+            }
+        }
+        return found;
+    }
+    QImage OnlyPicture() {
+        if (!Eventually([&] { return !Pictures().empty(); }, kWait)) {
+            return {};
+        }
+        EXPECT_EQ(Pictures().size(), 1u);
+        return QImage(QString::fromStdString(Pictures().front().string()));
+    }
+
+    int FullScreenWindows() {
+        const auto text = sway_->Message("get_tree");
+        const auto tree = nlohmann::json::parse(text.value_or(""), nullptr, false);
+        int count = 0;
+        std::function<void(const nlohmann::json&)> visit = [&](const nlohmann::json& node) {
+            if (node.is_object()) {
+                count += node.value("fullscreen_mode", 0) != 0 && node.value("visible", false);
+                for (const char* key : {"nodes", "floating_nodes"}) {
+                    for (const auto& child : node.value(key, nlohmann::json::array())) {
+                        visit(child);
+                    }
+                }
+            }
+        };
+        visit(tree);
+        return count;
+    }
+
+    std::unique_ptr<HeadlessSway> sway_;
+    std::unique_ptr<platform::ScreenCopier> copier_;
+    std::unique_ptr<SwayProgram> program_;
+};
+
+TEST_F(SwayDesktopTest, ARegionDraggedAcrossTwoOutputsIsExactlyThatRectangle) {
+    Start({.outputs = {{1920, 1080, 0, 0, 1}, {1280, 1024, 1920, 0, 1}}});
+    const Rect red{1700, 250, 220, 300};   // up to the seam
+    const Rect green{1920, 300, 200, 250}; // from the seam
+    const Rect marker{100, 100, 100, 100}; // closed once the screen is frozen
+    ShowFloating("red", "ff0000", red);
+    ShowFloating("green", "00ff00", green);
+    ShowFloating("marker", "ffff00", marker);
+    // Before the program: a client hears of a pointer that comes later in its
+    // own time, and loses what was sent before.
+    auto pointer = VirtualPointer::Connect(sway_->waylandDisplay());
+    ASSERT_TRUE(pointer);
+    ASSERT_TRUE(pointer->MoveTo(3199, 1023));
+    StartProgram();
+
+    ASSERT_EQ(program_->RunAgain({"--capture", "region"}), 0);
+    // One window of the frozen screen over each output...
+    ASSERT_TRUE(Eventually([&] { return FullScreenWindows() == 2; }, kWait));
+    // ... and drawn: the marker, closed now, still shows on the frozen screen.
+    ASSERT_TRUE(sway_->Command("[app_id=\"^marker$\"] kill"));
+    ASSERT_TRUE(Eventually([&] { return !sway_->WindowRect("marker"); }, kWait));
+    const auto shows = [&](int x, int y, QRgb colour) {
+        const QImage shown = ToImage(copier_->Read({x, y, 1, 1}));
+        return !shown.isNull() && (shown.pixel(0, 0) | 0xff000000) == colour;
+    };
+    ASSERT_TRUE(Eventually([&] { return shows(marker.x, marker.y, 0xffffff00); }, kWait))
+        << "no frozen screen";
+    ASSERT_TRUE(Eventually([&] { return shows(green.x, green.y, 0xff00ff00); }, kWait));
+
+    ASSERT_TRUE(pointer->MoveTo(1800, 200));
+    ASSERT_TRUE(pointer->Press());
+    ASSERT_TRUE(pointer->MoveTo(1950, 350));
+    ASSERT_TRUE(pointer->MoveTo(2100, 500));
+    ASSERT_TRUE(pointer->Release());
+
+    const QImage picture = OnlyPicture();
+    ASSERT_FALSE(picture.isNull());
+    ASSERT_EQ(picture.size(), QSize(300, 300));
+    QImage expected(300, 300, QImage::Format_RGB32);
+    for (int y = 0; y < 300; ++y) {
+        for (int x = 0; x < 300; ++x) {
+            const int lx = 1800 + x;
+            const int ly = 200 + y;
+            expected.setPixel(x, y,
+                              Contains(red, lx, ly)     ? 0xffff0000
+                              : Contains(green, lx, ly) ? 0xff00ff00
+                                                        : kBackground);
+        }
+    }
+    std::string first;
+    EXPECT_EQ(Differences(picture, expected, &first), 0) << first;
+}
+
+// GNOME, KDE and other desktops without screencopy hand out the screen
+// through the portal: what the program saves is what the screen shows.
+TEST_F(SwayDesktopTest, ThroughThePortalAStandardCaptureIsThePrimaryScreen) {
+    Start({});
+    ShowFloating("red", "ff0000", {100, 100, 300, 200});
+    auto portal = PortalSession::Start(*sway_);
+    ASSERT_TRUE(portal);
+    StartProgram(portal->Environment());
+
+    ASSERT_EQ(program_->RunAgain({"--capture", "standard"}), 0);
+    const QImage picture = OnlyPicture();
+    ASSERT_FALSE(picture.isNull()) << "no capture through the portal";
+    const QImage screen = ToImage(copier_->Read({0, 0, 1920, 1080}));
+    std::string first;
+    EXPECT_EQ(Differences(picture, screen, &first), 0) << first;
+}
+
+// swaybar and other Wayland bars host the icon as a StatusNotifierItem.
+TEST_F(SwayDesktopTest, TheIconsActivationAndMenuWorkUnderSway) {
+    Start({});
+    auto bus = DesktopBus::Start({.trayHost = true});
+    ASSERT_TRUE(bus);
+    auto pointer = VirtualPointer::Connect(sway_->waylandDisplay());
+    ASSERT_TRUE(pointer);
+    ASSERT_TRUE(pointer->MoveTo(1919, 1079));
+    StartProgram({bus->environment()});
+
+    const auto mainShown = [&] { return sway_->WaitForWindow("tavrel-screenshot", 100); };
+    const auto hide = [&] {
+        const auto main = sway_->WindowRect("tavrel-screenshot");
+        ASSERT_TRUE(main);
+        // sway lists a window before it is placed: click what the screen shows.
+        ASSERT_TRUE(Eventually(
+            [&] {
+                const QImage shown =
+                    ToImage(copier_->Read({main->x + kHideX, main->y + kHideY, 1, 1}));
+                return !shown.isNull() && (shown.pixel(0, 0) | 0xff000000) != kBackground;
+            },
+            kWait));
+        ASSERT_TRUE(pointer->MoveTo(main->x + kHideX, main->y + kHideY));
+        ASSERT_TRUE(pointer->Click());
+        ASSERT_TRUE(Eventually([&] { return !mainShown(); }, kWait)) << "not hidden";
+        ASSERT_TRUE(Eventually([&] { return !bus->registrations().empty(); }, kWait));
+    };
+    hide();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(bus->Activate(bus->registrations().back()));
+    EXPECT_TRUE(Eventually(mainShown, kWait)) << "activation did not bring the window back";
+
+    hide();
+    ASSERT_FALSE(HasFatalFailure());
+    const auto item = bus->registrations().back();
+    const auto menu = bus->Menu(item);
+    ASSERT_EQ(menu.size(), 2u);
+    EXPECT_TRUE(bus->ClickMenuEntry(item, menu.front().id));
+    EXPECT_TRUE(Eventually(mainShown, kWait)) << "Restore did not bring the window back";
+
+    hide();
+    ASSERT_FALSE(HasFatalFailure());
+    // Each hiding shows the icon anew.
+    const auto again = bus->registrations().back();
+    const auto entries = bus->Menu(again);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_TRUE(bus->ClickMenuEntry(again, entries.back().id));
+    int status = -1;
+    ASSERT_TRUE(program_->Exited(&status));
+    EXPECT_EQ(status, 0);
+}
+
+} // namespace
+} // namespace tavrel::test
