@@ -20,15 +20,6 @@ namespace {
 const QColor kOutline(0x00, 0xFF, 0x00);
 constexpr int kOutlineWidth = 5;
 
-QScreen* ScreenAt(const platform::Rect& screen) {
-    for (QScreen* candidate : QGuiApplication::screens()) {
-        if (candidate->geometry().topLeft() == QPoint(screen.x, screen.y)) {
-            return candidate;
-        }
-    }
-    return QGuiApplication::primaryScreen();
-}
-
 } // namespace
 
 frmPick::frmPick(capture::CapturedPicturePtr picture, platform::Rect screen,
@@ -52,7 +43,7 @@ double frmPick::scale() const {
 }
 
 void frmPick::ShowOverScreen() {
-    ui::ShowOverScreen(*this, ScreenAt(screen_),
+    ui::ShowOverScreen(*this, ui::ScreenAt(QPoint(screen_.x, screen_.y)),
                        QRect(screen_.x, screen_.y, screen_.width, screen_.height));
 }
 

@@ -19,15 +19,8 @@ const QColor kBackground(0xE0, 0xE0, 0xE0);
 const QColor kOutline(0xFF, 0x00, 0x00);
 constexpr int kLineWidth = 2;
 
-// The toolkit's screen that starts at the monitor's corner: the toolkit
-// keeps a screen's corner in screen pixels and scales only what lies inside.
 QScreen* ScreenOf(const platform::Rect& monitor) {
-    for (QScreen* screen : QGuiApplication::screens()) {
-        if (screen->geometry().topLeft() == QPoint(monitor.x, monitor.y)) {
-            return screen;
-        }
-    }
-    return QGuiApplication::primaryScreen();
+    return ui::ScreenAt(QPoint(monitor.x, monitor.y));
 }
 
 } // namespace

@@ -46,8 +46,10 @@ QImage ToImage(const std::optional<platform::GrabbedPixels>& pixels) {
         .copy();
 }
 
-// Counts the pixels of `picture` that differ from `expected` (alpha aside).
-long Differences(const QImage& picture, const QImage& expected, std::string* first) {
+// Counts the pixels of `picture` that differ from `expected` (alpha aside),
+// outside `skip`.
+long Differences(const QImage& picture, const QImage& expected, std::string* first,
+                 const Rect& skip = {}) {
     if (picture.size() != expected.size()) {
         *first = "sizes differ";
         return -1;
@@ -57,7 +59,7 @@ long Differences(const QImage& picture, const QImage& expected, std::string* fir
         for (int x = 0; x < picture.width(); ++x) {
             const QRgb got = picture.pixel(x, y) | 0xff000000;
             const QRgb want = expected.pixel(x, y) | 0xff000000;
-            if (got != want && wrong++ == 0) {
+            if (got != want && !Contains(skip, x, y) && wrong++ == 0) {
                 char text[96];
                 std::snprintf(text, sizeof text, "pixel %d,%d is %06x, not %06x", x, y,
                               got & 0xffffff, want & 0xffffff);
@@ -207,8 +209,11 @@ TEST_F(SwayDesktopTest, ThroughThePortalAStandardCaptureIsThePrimaryScreen) {
     const QImage picture = OnlyPicture();
     ASSERT_FALSE(picture.isNull()) << "no capture through the portal";
     const QImage screen = ToImage(copier_->Read({0, 0, 1920, 1080}));
+    // Not the program's own window: the caret of its text box blinks.
+    const auto main = sway_->WindowRect("tavrel-screenshot");
+    ASSERT_TRUE(main);
     std::string first;
-    EXPECT_EQ(Differences(picture, screen, &first), 0) << first;
+    EXPECT_EQ(Differences(picture, screen, &first, *main), 0) << first;
 }
 
 // swaybar and other Wayland bars host the icon as a StatusNotifierItem.

@@ -7,6 +7,15 @@
 
 namespace tavrel::ui {
 
+QScreen* ScreenAt(QPoint corner) {
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen->geometry().topLeft() == corner) {
+            return screen;
+        }
+    }
+    return QGuiApplication::primaryScreen();
+}
+
 bool ScreensPlacedByCompositor() {
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }

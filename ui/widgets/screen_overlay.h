@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QRect>
 
 class QScreen;
@@ -12,6 +13,11 @@ namespace tavrel::ui {
 // so `area` is where it goes. A Wayland window cannot place itself: it is
 // shown full screen on that screen, which the compositor sizes.
 void ShowOverScreen(QWidget& window, QScreen* screen, QRect area);
+
+// The toolkit's screen that starts at `corner` (the primary screen where
+// none does). The toolkit keeps a screen's corner in screen pixels and scales
+// only what lies inside, so a corner is found on every platform.
+QScreen* ScreenAt(QPoint corner);
 
 // True where windows are shown full screen by the compositor rather than
 // placed (Wayland).
