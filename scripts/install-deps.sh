@@ -18,6 +18,7 @@ packages=(
   xserver-xephyr desktop-file-utils libxcb-res0-dev x11-xkb-utils libsm-dev libice-dev
   dbus-daemon
   sway wtype
+  pipewire wireplumber xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk fuse3
   # fuzzing the file readers (scripts/fuzz.sh)
   clang libclang-rt-14-dev
   # benchmarks
