@@ -3,7 +3,7 @@
 #include "capture/grab.h"
 #include "capture/save_context.h"
 #include "persist/language_strings.h"
-#include "triggers/pending_events.h"
+#include "platform/qt/pending_events.h"
 
 namespace tavrel::triggers {
 namespace {
@@ -123,7 +123,7 @@ bool ItemCapture::StartFrozenPick() {
     if (frmCross* open = picker()) {
         open->hide();
     }
-    ProcessPendingEvents();
+    platform::ProcessPendingEvents();
     const platform::Rect screen = display_->primaryMonitor();
     freezing_ = true;
     capture::GrabAreaThen(*display_, screen, [this, screen](capture::CapturedPicturePtr picture) {

@@ -2,7 +2,7 @@
 
 #include "capture/grab.h"
 #include "capture/save_context.h"
-#include "triggers/pending_events.h"
+#include "platform/qt/pending_events.h"
 #include "triggers/region_overlay.h"
 
 #include <QGuiApplication>
@@ -63,7 +63,7 @@ void RegionCapture::StartRegionCapture() {
     }
     starting_ = true;
     // Windows just covered or uncovered repaint before the screen is frozen.
-    ProcessPendingEvents();
+    platform::ProcessPendingEvents();
     std::vector<platform::Rect> screens;
     platform::Rect monitor = display_->primaryMonitor();
     // Where no window can be placed over several screens at once, each
@@ -93,7 +93,7 @@ void RegionCapture::ShowFrozen(capture::CapturedPicturePtr picture, platform::Re
     if (!screens.empty()) {
         frmRect_->SpanScreens(std::move(screens));
     }
-    ProcessPendingEvents();
+    platform::ProcessPendingEvents();
     starting_ = false;
     if (frmRect_ != nullptr) {
         frmRect_->ShowOverMonitor();

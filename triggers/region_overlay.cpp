@@ -1,7 +1,7 @@
 #include "triggers/region_overlay.h"
 
+#include "platform/qt/native_pointer.h"
 #include "triggers/frozen_image.h"
-#include "triggers/native_pointer.h"
 #include "triggers/region_cut.h"
 #include "ui/widgets/screen_overlay.h"
 
@@ -102,7 +102,7 @@ void frmRect::ShowOverMonitor() {
     // short of it.
     const QSize size(static_cast<int>(std::ceil(monitor_.width / ratio)),
                      static_cast<int>(std::ceil(monitor_.height / ratio)));
-    positions_ = std::make_unique<NativePointerPositions>(winId());
+    positions_ = std::make_unique<platform::NativePointerPositions>(winId());
     ui::ShowOverScreen(*this, screen, QRect(corner, size));
 }
 

@@ -9,9 +9,11 @@
 #include <memory>
 #include <vector>
 
-namespace tavrel::triggers {
-
+namespace tavrel::platform {
 class NativePointerPositions;
+}
+
+namespace tavrel::triggers {
 
 // The frozen screen of a region capture: a borderless window over the primary
 // monitor, above every other window, showing the screen as it was when the
@@ -79,7 +81,7 @@ class frmRect : public QWidget {
     QImage frozen_;
     platform::Rect monitor_;
     Actions actions_;
-    std::unique_ptr<NativePointerPositions> positions_;
+    std::unique_ptr<platform::NativePointerPositions> positions_;
     std::vector<platform::Rect> screens_;
     std::vector<std::unique_ptr<QWidget>> parts_;
     State state_ = State::Waiting;

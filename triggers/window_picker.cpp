@@ -1,7 +1,7 @@
 #include "triggers/window_picker.h"
 
 #include "persist/language_strings.h"
-#include "triggers/pending_events.h"
+#include "platform/qt/pending_events.h"
 #include "triggers/target_icon.h"
 #include "ui/widgets/check_box.h"
 #include "ui/widgets/fonts.h"
@@ -131,7 +131,7 @@ void frmCross::FrozenPickEnded(bool taken) {
 
 void frmCross::RemoveOutline() {
     handler_.EraseHighlight();
-    ProcessPendingEvents();
+    platform::ProcessPendingEvents();
     picDrag->unsetCursor();
 }
 
@@ -139,14 +139,14 @@ void frmCross::Pick() {
     pickDragging_ = false;
     const platform::WindowId window = handler_.PickWindowUnderCursor();
     handler_.EraseHighlight();
-    ProcessPendingEvents();
+    platform::ProcessPendingEvents();
     const bool closeAfter = chkFechar->value() == 1;
     if (closeAfter) {
         closing_ = true;
         hide();
     }
     // Whatever the picker covered repaints before the grab.
-    ProcessPendingEvents();
+    platform::ProcessPendingEvents();
     handler_.CaptureWindow(window);
     QCoreApplication::processEvents();
     picDrag->unsetCursor();

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace tavrel::triggers {
+namespace tavrel::platform {
 
 // Lets pending window events run (nested in the caller), then waits until the
 // X server has carried out everything this program's windows asked for up to
@@ -8,4 +8,4 @@ namespace tavrel::triggers {
 // as they were just shown, hidden or repainted.
 void ProcessPendingEvents();
 
-} // namespace tavrel::triggers
+} // namespace tavrel::platform

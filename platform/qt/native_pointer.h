@@ -8,7 +8,7 @@
 #include <optional>
 #include <utility>
 
-namespace tavrel::triggers {
+namespace tavrel::platform {
 
 // The pointer positions, in screen pixels, of the pointer events the X server
 // sends to one window, looked up by the events' time. Needed where a position
@@ -36,4 +36,4 @@ class NativePointerPositions final : public QAbstractNativeEventFilter {
     std::deque<std::pair<std::uint32_t, QPoint>> recent_;
 };
 
-} // namespace tavrel::triggers
+} // namespace tavrel::platform

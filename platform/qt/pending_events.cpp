@@ -1,11 +1,11 @@
-#include "triggers/pending_events.h"
+#include "platform/qt/pending_events.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <cstdlib>
 #include <xcb/xcb.h>
 
-namespace tavrel::triggers {
+namespace tavrel::platform {
 namespace {
 
 // A round trip on the toolkit's own connection: the server handles one
@@ -31,4 +31,4 @@ void ProcessPendingEvents() {
     WaitForServer();
 }
 
-} // namespace tavrel::triggers
+} // namespace tavrel::platform

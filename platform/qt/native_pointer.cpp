@@ -1,4 +1,4 @@
-#include "triggers/native_pointer.h"
+#include "platform/qt/native_pointer.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -6,7 +6,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
 
-namespace tavrel::triggers {
+namespace tavrel::platform {
 namespace {
 
 // Enough for the events of one batch the toolkit reads before delivering.
@@ -90,4 +90,4 @@ bool NativePointerPositions::nativeEventFilter(const QByteArray& eventType, void
     return false; // only watching: the toolkit handles every event as always
 }
 
-} // namespace tavrel::triggers
+} // namespace tavrel::platform
