@@ -5,11 +5,9 @@
 #include "triggers/region_cut.h"
 #include "ui/widgets/screen_overlay.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
 #include <cmath>
 
 namespace tavrel::triggers {

@@ -10,6 +10,7 @@
 #include "tests/support/headless_sway.h"
 #include "tests/support/portal_session.h"
 #include "tests/support/virtual_pointer.h"
+#include "tests/wayland/screen_pixels.h"
 #include "tests/wayland/sway_program.h"
 
 #include <QImage>
@@ -35,15 +36,6 @@ constexpr int kHideY = 386;
 
 bool Contains(const Rect& r, int x, int y) {
     return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
-}
-
-QImage ToImage(const std::optional<platform::GrabbedPixels>& pixels) {
-    if (!pixels) {
-        return {};
-    }
-    return QImage(pixels->storage->data(), pixels->width, pixels->height, pixels->stride,
-                  QImage::Format_RGB32)
-        .copy();
 }
 
 // Counts the pixels of `picture` that differ from `expected` (alpha aside),
@@ -165,7 +157,7 @@ TEST_F(SwayDesktopTest, ARegionDraggedAcrossTwoOutputsIsExactlyThatRectangle) {
     ASSERT_TRUE(sway_->Command("[app_id=\"^marker$\"] kill"));
     ASSERT_TRUE(Eventually([&] { return !sway_->WindowRect("marker"); }, kWait));
     const auto shows = [&](int x, int y, QRgb colour) {
-        const QImage shown = ToImage(copier_->Read({x, y, 1, 1}));
+        const QImage shown = ReadScreen(*copier_, {x, y, 1, 1});
         return !shown.isNull() && (shown.pixel(0, 0) | 0xff000000) == colour;
     };
     ASSERT_TRUE(Eventually([&] { return shows(marker.x, marker.y, 0xffffff00); }, kWait))
@@ -208,7 +200,7 @@ TEST_F(SwayDesktopTest, ThroughThePortalAStandardCaptureIsThePrimaryScreen) {
     ASSERT_EQ(program_->RunAgain({"--capture", "standard"}), 0);
     const QImage picture = OnlyPicture();
     ASSERT_FALSE(picture.isNull()) << "no capture through the portal";
-    const QImage screen = ToImage(copier_->Read({0, 0, 1920, 1080}));
+    const QImage screen = ReadScreen(*copier_, {0, 0, 1920, 1080});
     // Not the program's own window: the caret of its text box blinks.
     const auto main = sway_->WindowRect("tavrel-screenshot");
     ASSERT_TRUE(main);
@@ -234,7 +226,7 @@ TEST_F(SwayDesktopTest, TheIconsActivationAndMenuWorkUnderSway) {
         ASSERT_TRUE(Eventually(
             [&] {
                 const QImage shown =
-                    ToImage(copier_->Read({main->x + kHideX, main->y + kHideY, 1, 1}));
+                    ReadScreen(*copier_, {main->x + kHideX, main->y + kHideY, 1, 1});
                 return !shown.isNull() && (shown.pixel(0, 0) | 0xff000000) != kBackground;
             },
             kWait));

@@ -9,6 +9,7 @@
 #include "tests/support/eventually.h"
 #include "tests/support/headless_sway.h"
 #include "tests/support/virtual_pointer.h"
+#include "tests/wayland/screen_pixels.h"
 #include "tests/wayland/sway_program.h"
 
 #include <QImage>
@@ -132,15 +133,7 @@ class SwayProgramTest : public ::testing::Test {
     }
 
     // What the screen shows now.
-    QImage Grab(const Rect& r) {
-        const auto pixels = copier_->Read({r.x, r.y, r.width, r.height});
-        if (!pixels) {
-            return {};
-        }
-        return QImage(pixels->storage->data(), pixels->width, pixels->height, pixels->stride,
-                      QImage::Format_RGB32)
-            .copy();
-    }
+    QImage Grab(const Rect& r) { return ReadScreen(*copier_, {r.x, r.y, r.width, r.height}); }
     bool ScreenShows(const Rect& r, QRgb colour) {
         const QImage shown = Grab(r);
         for (int y = 0; y < shown.height(); ++y) {
