@@ -4,6 +4,9 @@
 
 namespace tavrel::capture {
 
+// Which monitors a standard capture takes.
+enum MonitorChoice : int { kPrimaryMonitor = 0, kMonitorUnderPointer = 1, kAllMonitors = 2 };
+
 // A check box value: 0 clear, 1 set, 2 greyed (only a hand-edited
 // configuration file produces it). A flag taken from a check box is on only
 // at 1.
@@ -38,6 +41,11 @@ struct Settings {
     std::string theme = "Default";
     int startWithWindows = kClear;
     int startInTray = kClear;
+    // Options newer than the 27-line file; a file without them gets these.
+    int standardMonitors = kPrimaryMonitor;
+    int copyToClipboard = kClear;
+    int drawPointer = kClear;
+    int notifyWhenHidden = kSet;
 };
 
 } // namespace tavrel::capture
