@@ -31,6 +31,14 @@ class ControlTarget : public persist::ConfigTarget {
             return applyText(line.field, *text);
         }
         if (const auto* state = std::get_if<int>(&value)) {
+            if (line.kind == persist::ConfigKind::Monitors) {
+                QComboBox* list = pages_.capture->cboMonitors;
+                if (*state < 0 || *state >= list->count()) {
+                    return "is not an entry of its list";
+                }
+                list->setCurrentIndex(*state);
+                return {};
+            }
             ui::CheckBox* box = checkBox(line.field);
             if (box == nullptr) {
                 return "has no check box to go to";
@@ -103,6 +111,12 @@ class ControlTarget : public persist::ConfigTarget {
             return pages_.program->startWithSession.box;
         case ConfigField::StartInTray:
             return pages_.program->startInTray.box;
+        case ConfigField::CopyToClipboard:
+            return pages_.capture->clipboard.box;
+        case ConfigField::DrawPointer:
+            return pages_.capture->pointer.box;
+        case ConfigField::NotifyWhenHidden:
+            return pages_.program->notifyHidden.box;
         default:
             return nullptr;
         }

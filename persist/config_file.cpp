@@ -46,6 +46,10 @@ const std::array<ConfigLine, kConfigLineCount - 1> kConfigLines = {{
     {Field::Theme, Kind::Theme, &Settings::theme},
     {Field::StartWithSession, Kind::CheckState, &Settings::startWithWindows},
     {Field::StartInTray, Kind::CheckState, &Settings::startInTray},
+    {Field::StandardMonitors, Kind::Monitors, &Settings::standardMonitors},
+    {Field::CopyToClipboard, Kind::CheckState, &Settings::copyToClipboard},
+    {Field::DrawPointer, Kind::CheckState, &Settings::drawPointer},
+    {Field::NotifyWhenHidden, Kind::CheckState, &Settings::notifyWhenHidden},
 }};
 
 namespace {
@@ -111,6 +115,13 @@ Parsed ParseValue(ConfigKind kind, std::string_view text, const ConfigReadContex
         }
         return {static_cast<int>(*state), {}};
     }
+    case Kind::Monitors: {
+        const auto choice = ui::ParseInt16(text, context.decimalSeparator);
+        if (!choice || *choice < capture::kPrimaryMonitor || *choice > capture::kAllMonitors) {
+            return Refused(Quoted(text) + " is not a choice of monitors (0, 1 or 2)");
+        }
+        return {static_cast<int>(*choice), {}};
+    }
     case Kind::OptionState: {
         if (EqualsIgnoringCase(text, "True")) {
             return {true, {}};
@@ -142,6 +153,11 @@ bool IsEntry(const std::array<std::string_view, N>& entries, const std::string& 
 
 } // namespace
 
+ConfigValue DefaultValue(const ConfigLine& line) {
+    static const capture::Settings defaults;
+    return std::visit([](auto member) { return ConfigValue(defaults.*member); }, line.value);
+}
+
 ConfigLoadResult ReadConfig(ui::AnsiLineReader lines, const ConfigReadContext& context,
                             ConfigTarget& target) {
     const auto header = lines.next();
@@ -159,6 +175,18 @@ ConfigLoadResult ReadConfig(ui::AnsiLineReader lines, const ConfigReadContext& c
     }
     for (const ConfigLine& line : kConfigLines) {
         const auto text = lines.next();
+        if (line.optional()) {
+            // Missing, unreadable or refused, the line takes its default: the
+            // control may hold another value already.
+            std::optional<ConfigValue> value;
+            if (text) {
+                value = ParseValue(line.kind, ui::TrimBlanks(*text), context).value;
+            }
+            if (!value || !target.apply(line, *value).empty()) {
+                (void)target.apply(line, DefaultValue(line));
+            }
+            continue;
+        }
         if (!text) {
             return Failed(line.number(), "the file ends before this line");
         }

@@ -12,7 +12,7 @@
 
 namespace tavrel::persist {
 
-// The configuration file: a header line and 26 option values, one a line, in
+// The configuration file: a header line and 30 option values, one a line, in
 // Windows-1252 with CR LF. A value's meaning is its line number; there are no
 // keys. The values are the controls' own: read straight into the controls of
 // the main window, so that their rules and change handlers run, and written
@@ -20,7 +20,12 @@ namespace tavrel::persist {
 
 inline constexpr std::string_view kConfigHeader = "TVR-V1.7";
 inline constexpr std::string_view kConfigFileName = "config.ini";
-inline constexpr int kConfigLineCount = 27;
+inline constexpr int kConfigLineCount = 31;
+// The last line of files written before lines 28 to 31 existed. Those later
+// lines are each optional: one that is missing, unreadable or refused takes
+// its default, so that such a file, or a later line gone wrong, never keeps
+// the program from starting.
+inline constexpr int kOlderConfigLineCount = 27;
 
 // The options in file order; each one's value is its line number.
 enum class ConfigField {
@@ -50,6 +55,10 @@ enum class ConfigField {
     Theme,
     StartWithSession,
     StartInTray,
+    StandardMonitors,
+    CopyToClipboard,
+    DrawPointer,
+    NotifyWhenHidden,
 };
 
 // How a line is read and written.
@@ -61,6 +70,7 @@ enum class ConfigKind {
     OptionState, // "True" or "False"; on reading any letter case, or a number (0 is false)
     Language,    // the chosen language's name, held outside the controls
     Theme,       // a theme's name; one whose file is missing reads as "Default"
+    Monitors,    // a capture::MonitorChoice: 0, 1 or 2
 };
 
 using SettingsText = std::string capture::Settings::*;
@@ -72,16 +82,20 @@ struct ConfigLine {
     ConfigKind kind;
     std::variant<SettingsText, SettingsState, SettingsOption> value; // where Settings holds it
     int number() const { return static_cast<int>(field); }
+    bool optional() const { return number() > kOlderConfigLineCount; }
 };
 
-// Lines 2 to 27 in file order: the one description that reading and writing
+// Lines 2 to 31 in file order: the one description that reading and writing
 // both follow.
 extern const std::array<ConfigLine, kConfigLineCount - 1> kConfigLines;
 
 // A value as it goes onto its control: a text (Text, ListEntry, Size,
-// Language, Theme), a check state (CheckState) or an option's value
-// (OptionState).
+// Language, Theme), a check state (CheckState), a monitor choice (Monitors)
+// or an option's value (OptionState).
 using ConfigValue = std::variant<std::string, int, bool>;
+
+// The value a Settings record holds before any file was read, for a line.
+ConfigValue DefaultValue(const ConfigLine& line);
 
 // Where reading puts the values: the main window's controls, or a Settings
 // record. apply runs once per line, in file order, before the next line is
@@ -109,7 +123,7 @@ struct ConfigLoadResult {
     enum class Outcome {
         NoFile,        // nothing read: every control keeps its value
         ForeignHeader, // only the destination changed, to the home folder
-        Loaded,        // all 26 values applied
+        Loaded,        // all 30 values applied, optional ones perhaps as defaults
         Failed,        // the lines before failedLine were applied
     };
     Outcome outcome = Outcome::NoFile;
@@ -120,8 +134,9 @@ struct ConfigLoadResult {
 
 // Reads the lines of a configuration into the target. Blanks (spaces and tabs)
 // around every line are ignored; the header must then be exactly
-// kConfigHeader, letter case included. Lines after the 27th are ignored. A
-// file that ends before line 27 fails at the first missing line.
+// kConfigHeader, letter case included. Lines after the 31st are ignored. A
+// file that ends before line 27 fails at the first missing line; an optional
+// line (28 to 31) that is missing or wrong gets its default applied instead.
 ConfigLoadResult ReadConfig(ui::AnsiLineReader lines, const ConfigReadContext& context,
                             ConfigTarget& target);
 
@@ -130,7 +145,7 @@ ConfigLoadResult ReadConfig(ui::AnsiLineReader lines, const ConfigReadContext& c
 ConfigLoadResult LoadConfigFile(const std::filesystem::path& file, const ConfigReadContext& context,
                                 ConfigTarget& target);
 
-// The 27 lines of the settings as the file holds them: CR LF after each,
+// The 31 lines of the settings as the file holds them: CR LF after each,
 // Windows-1252 bytes.
 std::string FormatConfig(const capture::Settings& settings);
 

@@ -7,7 +7,7 @@ namespace tavrel::app {
 
 CapturePage::CapturePage(const persist::LanguageStrings& texts, std::int16_t& captureCounter,
                          QWidget* parent)
-    : OptionPage(QStringLiteral("Opções de captura"), 3375, texts, parent),
+    : OptionPage(QStringLiteral("Opções de captura"), 3975, texts, parent),
       captureCounter_(captureCounter) {
     lblNomenclatura = addLabel(QStringLiteral("Nomenclatura:"), 0, 34);
     txtNome = new ui::TextField(this);
@@ -38,7 +38,17 @@ CapturePage::CapturePage(const persist::LanguageStrings& texts, std::int16_t& ca
     txtSeg->setEnabled(false);
     lblSeg = addLabel(QStringLiteral("segundos"), txtSeg->geometry().right() + 6, 116);
     activeWindow = MakeCheckOption(QStringLiteral("Capturar apenas janela ativa"), 0, 142, this);
-    beep = MakeCheckOption(QStringLiteral("Tocar som ao capturar"), 0, 166, this);
+    lblMonitors = addLabel(QStringLiteral("Captura padrão de:"), 0, 168);
+    cboMonitors = new QComboBox(this);
+    // In the order of capture::MonitorChoice: an entry's index is its value.
+    cboMonitors->addItems({QStringLiteral("monitor principal"),
+                           QStringLiteral("monitor sob o ponteiro"),
+                           QStringLiteral("todos os monitores")});
+    cboMonitors->setGeometry(175, 165, 200, 22);
+    beep = MakeCheckOption(QStringLiteral("Tocar som ao capturar"), 0, 196, this);
+    clipboard =
+        MakeCheckOption(QStringLiteral("Copiar para a área de transferência"), 0, 220, this);
+    pointer = MakeCheckOption(QStringLiteral("Mostrar o ponteiro"), 0, 244, this);
 
     connect(cboFormato, &QComboBox::currentIndexChanged, this, &CapturePage::VerificarQuali);
     connect(txtQualidade, &QLineEdit::textChanged, this, &CapturePage::qualityChanged);

@@ -32,7 +32,11 @@ class CapturePage : public OptionPage {
     ui::TextField* txtSeg;
     QLabel* lblSeg;
     CheckOption activeWindow; // chkAtiva, lblCheckBox(2)
-    CheckOption beep;         // chkBeep, lblCheckBox(3)
+    QLabel* lblMonitors;
+    QComboBox* cboMonitors; // entry i is capture::MonitorChoice i
+    CheckOption beep;       // chkBeep, lblCheckBox(3)
+    CheckOption clipboard;
+    CheckOption pointer;
 
     // Enables the quality box exactly while the format is "JPG".
     void VerificarQuali();

@@ -35,6 +35,10 @@ capture::Settings OptionPages::settings() const {
     s.theme = program->cboTema->currentText().toStdString();
     s.startWithWindows = program->startWithSession.box->value();
     s.startInTray = program->startInTray.box->value();
+    s.standardMonitors = capture->cboMonitors->currentIndex();
+    s.copyToClipboard = capture->clipboard.box->value();
+    s.drawPointer = capture->pointer.box->value();
+    s.notifyWhenHidden = program->notifyHidden.box->value();
     return s;
 }
 

@@ -1,5 +1,6 @@
 #include "app/pages/program_page.h"
 
+#include "capture/settings.h"
 #include "persist/language_strings.h"
 #include "persist/theme_file.h"
 #include "ui/widgets/message_box.h"
@@ -14,7 +15,7 @@ constexpr int kThemeRestartNotice = 66;
 } // namespace
 
 ProgramPage::ProgramPage(const persist::LanguageStrings& texts, QWidget* parent)
-    : OptionPage(QStringLiteral("Opções"), 2535, texts, parent) {
+    : OptionPage(QStringLiteral("Opções"), 2895, texts, parent) {
     lblIdioma = addLabel(QStringLiteral("Escolha o idioma:"), 0, 38);
     cboIdioma = new QComboBox(this);
     cboIdioma->setGeometry(130, 35, 160, 22);
@@ -26,6 +27,9 @@ ProgramPage::ProgramPage(const persist::LanguageStrings& texts, QWidget* parent)
         QStringLiteral("Iniciar o Tavrel Screenshot ao carregar o Windows"), 0, 100, this);
     startInTray =
         MakeCheckOption(QStringLiteral("Iniciar diretamente na bandeja do sistema"), 0, 124, this);
+    notifyHidden =
+        MakeCheckOption(QStringLiteral("Avisar após cada captura enquanto oculto"), 0, 148, this);
+    notifyHidden.box->setValue(capture::kSet);
 }
 
 void ProgramPage::ListThemes(const std::filesystem::path& themeFolder) {

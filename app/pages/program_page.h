@@ -20,6 +20,7 @@ class ProgramPage : public OptionPage {
     QComboBox* cboTema;
     CheckOption startWithSession; // chkIniciar, lblCheckBox(9)
     CheckOption startInTray;      // chkTray, lblCheckBox(10)
+    CheckOption notifyHidden;     // a notice after each capture while hidden
 
     // Fills the theme list: "Default", then the themes of the theme folder in
     // the folder's order; selects "Default".

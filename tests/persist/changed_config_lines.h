@@ -5,7 +5,7 @@
 
 namespace tavrel::test {
 
-// The 27 lines of a configuration file with every option away from its
+// The 31 lines of a configuration file with every option away from its
 // default, and a Windows-1252 letter (0xE9) in the folder.
 inline const std::vector<std::string> kChangedLines = {"TVR-V1.7", "/home/ana/F\xE9rias",
                                                        "F9",       "F8",
@@ -20,6 +20,8 @@ inline const std::vector<std::string> kChangedLines = {"TVR-V1.7", "/home/ana/F\
                                                        "1",        "English",
                                                        "1",        "10",
                                                        "Default",  "1",
-                                                       "2"};
+                                                       "2",        "2",
+                                                       "1",        "2",
+                                                       "0"};
 
 } // namespace tavrel::test

@@ -48,7 +48,9 @@ const std::vector<std::string> kDefaultLines = {"TVR-V1.7",   "/home/ana/Imagens
                                                 "0",          "Portugues",
                                                 "0",          "5",
                                                 "Default",    "0",
-                                                "0"};
+                                                "0",          "0",
+                                                "0",          "0",
+                                                "1"};
 
 struct Read {
     ConfigLoadResult result;
@@ -137,7 +139,14 @@ INSTANTIATE_TEST_SUITE_P(
         // Options: the words in any case, or a number.
         LineCase{15, "-1", "True"}, LineCase{15, "0", "False"}, LineCase{16, "tRuE", "True"},
         LineCase{15, "FALSE", "False"}, LineCase{16, "0.25", "True"}, LineCase{15, "yes", ""},
-        LineCase{16, "", ""}));
+        LineCase{16, "", ""},
+        // The monitor choice: 0, 1 or 2.
+        LineCase{28, " 2 ", "2"}, LineCase{28, "1.4", "1"},
+        // A later line that is wrong takes its default, never failing the
+        // file: the program must start whatever it wrote there.
+        LineCase{28, "3", "0"}, LineCase{28, "-1", "0"}, LineCase{28, "all", "0"},
+        LineCase{29, "2", "2"}, LineCase{29, "4", "0"}, LineCase{30, "", "0"},
+        LineCase{31, "0", "0"}, LineCase{31, "yes", "1"}));
 
 TEST(ConfigFileTest, FailureQuotesTheValueShortly) {
     std::vector<std::string> lines = kDefaultLines;
@@ -170,6 +179,45 @@ TEST(ConfigFileTest, ShortFileFailsAtItsFirstMissingLineAfterApplyingTheOthers) 
     EXPECT_EQ(read.result.failedLine, 21);
     EXPECT_EQ(read.settings.resizeItem, 2) << "line 20 was applied";
     EXPECT_EQ(read.settings.beep, 0) << "line 21 was not";
+}
+
+// Files written before lines 28 to 31 existed load as they did, and the later
+// options they lack take their defaults.
+TEST(ConfigFileTest, OlderFileLoadsWithDefaultsForTheLaterLines) {
+    for (std::size_t count = kOlderConfigLineCount; count < kChangedLines.size(); ++count) {
+        SCOPED_TRACE(std::to_string(count) + " lines");
+        const std::vector<std::string> lines(kChangedLines.begin(),
+                                             kChangedLines.begin() + static_cast<long>(count));
+        const Read read = ReadBytes(Join(lines));
+        ASSERT_EQ(read.result.outcome, Outcome::Loaded) << read.result.reason;
+        std::vector<std::string> expected = lines;
+        expected.insert(expected.end(), kDefaultLines.begin() + static_cast<long>(count),
+                        kDefaultLines.end());
+        EXPECT_EQ(FormatConfig(read.settings), Join(expected));
+    }
+}
+
+// A later line whose value the target refuses takes the default there too,
+// even where the target already holds another value.
+TEST(ConfigFileTest, RefusedLaterLineTakesItsDefault) {
+    class RefusesClipboard : public SettingsConfigTarget {
+      public:
+        std::string apply(const ConfigLine& line, const ConfigValue& value) override {
+            if (line.field == ConfigField::CopyToClipboard && std::get<int>(value) != 0) {
+                return "is refused";
+            }
+            return SettingsConfigTarget::apply(line, value);
+        }
+    } target;
+    target.settings.copyToClipboard = capture::kGreyed;
+    target.settings.notifyWhenHidden = capture::kClear;
+    std::vector<std::string> lines = kChangedLines;
+    lines.resize(30);
+    const ConfigLoadResult result = ReadConfig(ui::AnsiLineReader(Join(lines)), {}, target);
+    ASSERT_EQ(result.outcome, Outcome::Loaded) << result.reason;
+    EXPECT_EQ(target.settings.copyToClipboard, capture::kClear);
+    EXPECT_EQ(target.settings.drawPointer, capture::kGreyed);
+    EXPECT_EQ(target.settings.notifyWhenHidden, capture::kSet) << "the missing line's default";
 }
 
 TEST(ConfigFileTest, ThemeWithoutItsFileReadsAsDefault) {

@@ -15,9 +15,10 @@ using Outcome = persist::ConfigLoadResult::Outcome;
 
 // The file a first run writes, apart from its destination (line 2).
 std::vector<std::string> DefaultLines(const std::string& destination) {
-    return {"TVR-V1.7", destination, "F12", "F11", "F10", "JPG",  "80",      "Screenshot#", "0",
-            "0",        "1024",      "768", "0",   "100", "True", "False",   "Bilinear +",  "1",
-            "0",        "0",         "0",   "",    "0",   "5",    "Default", "0",           "0"};
+    return {"TVR-V1.7",   destination, "F12",  "F11", "F10", "JPG", "80",   "Screenshot#",
+            "0",          "0",         "1024", "768", "0",   "100", "True", "False",
+            "Bilinear +", "1",         "0",    "0",   "0",   "",    "0",    "5",
+            "Default",    "0",         "0",    "0",   "0",   "0",   "1"};
 }
 
 class ConfigWindow : public ProgramWindow {
@@ -76,6 +77,10 @@ TEST_F(ConfigWindow, EveryValueGoesThroughItsControlAndBackByteForByte) {
         EXPECT_TRUE(capture.txtSeg->isEnabled()) << "auto-capture's handler ran";
         EXPECT_EQ(window_->languages().language(), "English");
         EXPECT_EQ(program.startInTray.box->value(), 2);
+        EXPECT_EQ(capture.cboMonitors->currentIndex(), capture::kAllMonitors);
+        EXPECT_EQ(capture.clipboard.box->value(), 1);
+        EXPECT_EQ(capture.pointer.box->value(), 2);
+        EXPECT_EQ(program.notifyHidden.box->value(), 0);
 
         Close();
         EXPECT_EQ(Written(), Join(kChangedLines));
@@ -163,7 +168,28 @@ INSTANTIATE_TEST_SUITE_P(
         EdgeCase{"check state 3", Line(21, "3"), 21,
                  [](app::OptionPages& p) { EXPECT_EQ(p.capture->beep.box->value(), 0); }},
         EdgeCase{"empty file", [](std::vector<std::string>& lines) { lines.clear(); }, 1,
-                 [](app::OptionPages&) {}}));
+                 [](app::OptionPages&) {}},
+        EdgeCase{"file of 27 lines", [](std::vector<std::string>& lines) { lines.resize(27); }, 0,
+                 [](app::OptionPages& p) {
+                     EXPECT_EQ(p.capture->cboMonitors->currentIndex(), capture::kPrimaryMonitor);
+                     EXPECT_EQ(p.capture->clipboard.box->value(), 0);
+                     EXPECT_EQ(p.program->notifyHidden.box->value(), 1);
+                 }},
+        EdgeCase{"monitor choice 3", Line(28, "3"), 0,
+                 [](app::OptionPages& p) {
+                     EXPECT_EQ(p.capture->cboMonitors->currentIndex(), capture::kPrimaryMonitor);
+                 }},
+        EdgeCase{"monitor choice 1 and a pointer state 5",
+                 [](std::vector<std::string>& lines) {
+                     lines[27] = "1";
+                     lines[29] = "5";
+                 },
+                 0,
+                 [](app::OptionPages& p) {
+                     EXPECT_EQ(p.capture->cboMonitors->currentIndex(),
+                               capture::kMonitorUnderPointer);
+                     EXPECT_EQ(p.capture->pointer.box->value(), 0);
+                 }}));
 
 TEST_F(ConfigWindow, ForeignHeaderTakesTheHomeFolderAndIsReplacedAtClose) {
     const char* home = std::getenv("HOME");
