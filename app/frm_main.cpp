@@ -51,7 +51,9 @@ frmMain::frmMain(platform::Backend backend, QWidget* parent)
       saver_(saveContext_, SoundFile()),
       commands_(
           {pages_.capture->autoCapture.box, pages_.capture->txtSeg, this}, saveContext_, texts_,
-          [this](bool active, capture::PictureDone done) { grabStandard(active, std::move(done)); },
+          [this](const capture::StandardChoice& choice, capture::PictureDone done) {
+              grabStandard(choice, std::move(done));
+          },
           [this](capture::CapturedPicturePtr picture, bool resize) {
               saver_.SaveCapture(std::move(picture), resize, pages_.resize->interpolationMode());
           }),
@@ -239,12 +241,12 @@ void frmMain::VerificarTema() {
     theme_.VerificarTema(pages_.program->cboTema->currentText(), ThemeTargetsOf(*this));
 }
 
-void frmMain::grabStandard(bool activeWindowOnly, capture::PictureDone done) {
+void frmMain::grabStandard(const capture::StandardChoice& choice, capture::PictureDone done) {
     if (!backend_.display) {
         done(std::make_shared<const capture::CapturedPicture>());
         return;
     }
-    capture::GrabStandardThen(*backend_.display, activeWindowOnly, std::move(done));
+    capture::GrabStandardThen(*backend_.display, choice, std::move(done));
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {

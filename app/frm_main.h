@@ -96,7 +96,7 @@ class frmMain : public QWidget {
 
   private:
     void choosePage(int index);
-    void grabStandard(bool activeWindowOnly, capture::PictureDone done);
+    void grabStandard(const capture::StandardChoice& choice, capture::PictureDone done);
 
     persist::LanguageStrings texts_;
     std::int16_t captureCounter_ = 0;

@@ -1,5 +1,9 @@
 #include "capture/grab.h"
 
+#include "capture/monitor_area.h"
+#include "capture/pointer_drawing.h"
+#include "capture/settings.h"
+
 #include <limits>
 #include <utility>
 
@@ -75,18 +79,57 @@ void GrabAreaThen(platform::Display& display, platform::Rect area, PictureDone d
     });
 }
 
-void GrabStandardThen(platform::Display& display, bool activeWindowOnly, PictureDone done) {
-    if (!activeWindowOnly) {
-        GrabAreaThen(display, display.primaryMonitor(), std::move(done));
-        return;
+void GrabStandardThen(platform::Display& display, const StandardChoice& choice, PictureDone done) {
+    platform::Rect area;
+    std::vector<platform::Rect> monitors;
+    if (choice.activeWindowOnly) {
+        const platform::WindowId window = display.activeWindow();
+        const auto rect = window != 0 ? display.outerRect(window) : std::nullopt;
+        if (!rect) {
+            done(EmptyPicture());
+            return;
+        }
+        area = *rect;
+    } else {
+        monitors = display.monitors();
+        const bool tracks = (display.abilities() & platform::kTracksPointer) != 0;
+        const auto pointer = choice.monitors == kMonitorUnderPointer && tracks
+                                 ? display.pointerPosition()
+                                 : std::nullopt;
+        area = StandardCaptureArea(monitors, pointer, choice.monitors);
+        if (choice.monitors != kAllMonitors) {
+            monitors.clear(); // one monitor: nothing of the picture lies off it
+        }
     }
-    const platform::WindowId window = display.activeWindow();
-    const auto rect = window != 0 ? display.outerRect(window) : std::nullopt;
-    if (!rect) {
+    if (area.empty()) {
         done(EmptyPicture());
         return;
     }
-    GrabAreaThen(display, *rect, std::move(done));
+    const bool copiesPointer = (display.abilities() & platform::kCopiesPointer) != 0;
+    // Asked before the read, so that it shows the pointer of the same moment.
+    std::optional<platform::PointerImage> pointer;
+    if (choice.drawPointer && !copiesPointer) {
+        pointer = display.pointerImage();
+    }
+    auto finish = [area, monitors = std::move(monitors), pointer = std::move(pointer),
+                   done = std::move(done)](std::optional<platform::GrabbedPixels> pixels) {
+        if (!pixels) {
+            done(EmptyPicture());
+            return;
+        }
+        if (monitors.size() > 1) {
+            BlackenOffMonitors(*pixels, area, monitors);
+        }
+        if (pointer) {
+            DrawPointer(*pixels, area, *pointer);
+        }
+        done(WrapBitmapAsPicture(std::move(*pixels)));
+    };
+    if (choice.drawPointer && copiesPointer) {
+        display.readScreenWithPointerThen(area, std::move(finish));
+    } else {
+        display.readScreenThen(area, std::move(finish));
+    }
 }
 
 CapturedPicturePtr WrapBitmapAsPicture(platform::GrabbedPixels pixels) {

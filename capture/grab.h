@@ -27,11 +27,20 @@ CapturedPicturePtr GrabWindow(platform::Display& display, platform::WindowId win
 // The active window, frame included; empty when no window is active.
 CapturedPicturePtr GrabForegroundWindow(platform::Display& display);
 
-// The picture of a standard capture: the primary monitor, or the active
-// window when asked, handed to `done` once read, which may be later (see
-// Display::readScreenThen).
+// What a standard capture takes.
+struct StandardChoice {
+    // The active window, frame included; the monitors are then not asked.
+    bool activeWindowOnly = false;
+    int monitors = 0; // a MonitorChoice
+    // The pointer drawn into the picture at its place.
+    bool drawPointer = false;
+};
+
+// The picture of a standard capture, handed to `done` once read, which may be
+// later (see Display::readScreenThen). Where all monitors are taken, what
+// lies between them is black.
 using PictureDone = std::function<void(CapturedPicturePtr)>;
-void GrabStandardThen(platform::Display& display, bool activeWindowOnly, PictureDone done);
+void GrabStandardThen(platform::Display& display, const StandardChoice& choice, PictureDone done);
 // A rectangle of the screen (root coordinates), handed to `done` once read.
 void GrabAreaThen(platform::Display& display, platform::Rect area, PictureDone done);
 

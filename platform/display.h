@@ -2,12 +2,14 @@
 
 #include "platform/geometry.h"
 #include "platform/pixels.h"
+#include "platform/pointer_image.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tavrel::platform {
@@ -35,6 +37,9 @@ enum DisplayAbility : std::uint32_t {
     kListsWindows = 2,
     // activeWindow() tells the window with the focus.
     kKnowsActiveWindow = 4,
+    // readScreenWithPointerThen has the compositor put the pointer into the
+    // copy; elsewhere the pointer is drawn from pointerImage().
+    kCopiesPointer = 8,
 };
 
 // The window services the capture code needs. Every call may find the window
@@ -50,6 +55,8 @@ class Display {
     // The primary monitor in root coordinates (the whole screen where the
     // display names no primary monitor).
     virtual Rect primaryMonitor() = 0;
+    // Every monitor in root (layout) coordinates, the primary one first.
+    virtual std::vector<Rect> monitors() { return {primaryMonitor()}; }
     // The active top-level window, 0 when none.
     virtual WindowId activeWindow() = 0;
     // The window's outer rectangle in root coordinates: for a top-level
@@ -78,6 +85,14 @@ class Display {
     // goes first.
     using PixelsRead = std::function<void(std::optional<GrabbedPixels>)>;
     virtual void readScreenThen(Rect area, PixelsRead done) { done(readScreen(area)); }
+    // The same with the pointer in the picture, on displays with
+    // kCopiesPointer.
+    virtual void readScreenWithPointerThen(Rect area, PixelsRead done) {
+        readScreenThen(area, std::move(done));
+    }
+    // The pointer's picture and place now; none where the display cannot
+    // tell.
+    virtual std::optional<PointerImage> pointerImage() { return std::nullopt; }
 };
 
 // Connects to the display named by DISPLAY (or the given name). Returns null

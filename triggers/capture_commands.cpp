@@ -22,9 +22,14 @@ CaptureCommands::CaptureCommands(Controls controls, capture::SaveContext& contex
 void CaptureCommands::captureOnce() {
     const capture::Settings settings = context_.settings();
     const bool resize = settings.resizeStandard == capture::kSet;
-    grab_(
-        settings.activeWindowOnly == capture::kSet,
-        [this, resize](capture::CapturedPicturePtr picture) { save_(std::move(picture), resize); });
+    const capture::StandardChoice choice{
+        .activeWindowOnly = settings.activeWindowOnly == capture::kSet,
+        .monitors = settings.standardMonitors,
+        .drawPointer = settings.drawPointer == capture::kSet,
+    };
+    grab_(choice, [this, resize](capture::CapturedPicturePtr picture) {
+        save_(std::move(picture), resize);
+    });
 }
 
 void CaptureCommands::StandardCapture() {

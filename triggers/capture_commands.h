@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/captured_picture.h"
+#include "capture/grab.h"
 
 #include "ui/widgets/timer.h"
 #include <QObject>
@@ -31,10 +32,11 @@ class CaptureCommands : public QObject {
         QLineEdit* txtSeg;
         QWidget* messageParent;
     };
-    // Grabs the screen, or the active window when asked, for a capture, and
-    // hands the picture on once it is read (at once, or later from the event
-    // loop where the desktop reads it in another process).
-    using Grab = std::function<void(bool activeWindowOnly,
+    // Grabs what the options choose (monitors or the active window, with or
+    // without the pointer) for a capture, and hands the picture on once it is
+    // read (at once, or later from the event loop where the desktop reads it
+    // in another process).
+    using Grab = std::function<void(const capture::StandardChoice& choice,
                                     std::function<void(capture::CapturedPicturePtr)> done)>;
     // Hands a grabbed picture to saving with its resize flag.
     using Save = std::function<void(capture::CapturedPicturePtr, bool resize)>;

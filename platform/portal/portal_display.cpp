@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -108,6 +109,19 @@ Rect PortalDisplay::primaryMonitor() {
     }
     const QRect r = screen->geometry();
     return {r.x(), r.y(), r.width(), r.height()};
+}
+
+std::vector<Rect> PortalDisplay::monitors() {
+    std::vector<Rect> result;
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect r = screen->geometry();
+        result.push_back({r.x(), r.y(), r.width(), r.height()});
+        if (screen == primary) {
+            std::rotate(result.begin(), result.end() - 1, result.end());
+        }
+    }
+    return result;
 }
 
 std::optional<Rect> PortalDisplay::outerRect(WindowId window) {

@@ -25,6 +25,7 @@ class PortalDisplay final : public QObject, protected QDBusContext, public Displ
     std::uint32_t abilities() const override { return 0; }
     WindowId root() const override { return kScreen; }
     Rect primaryMonitor() override;
+    std::vector<Rect> monitors() override;
     WindowId activeWindow() override { return kScreen; }
     std::optional<Rect> outerRect(WindowId window) override;
     std::optional<Rect> clientRect(WindowId window) override { return outerRect(window); }

@@ -347,7 +347,7 @@ std::vector<ScreenCopier::Output> ScreenCopier::outputs() {
     return result;
 }
 
-std::optional<GrabbedPixels> ScreenCopier::Read(Rect area) {
+std::optional<GrabbedPixels> ScreenCopier::Read(Rect area, bool withPointer) {
     State& state = *state_;
     if (area.empty() || wl_display_roundtrip(state.display) < 0) {
         return std::nullopt;
@@ -364,7 +364,8 @@ std::optional<GrabbedPixels> ScreenCopier::Read(Rect area) {
         auto frame = std::make_unique<Frame>();
         frame->shm = state.shm;
         frame->buffer = std::move(output->kept);
-        frame->handle = zwlr_screencopy_manager_v1_capture_output(state.manager, 0, output->output);
+        frame->handle = zwlr_screencopy_manager_v1_capture_output(
+            state.manager, withPointer ? 1 : 0, output->output);
         zwlr_screencopy_frame_v1_add_listener(frame->handle, &kFrameListener, frame.get());
         copies.push_back({l, output->globalName, std::move(frame)});
     }

@@ -33,8 +33,9 @@ class ScreenCopier {
     // parts on no output black. An output drawn at a scale above 1 gives
     // more pixels than its layout size: the picture takes the scale of the
     // output under the area's top-left corner, so a capture of one screen has
-    // exactly that screen's pixels. Empty when a copy fails.
-    std::optional<GrabbedPixels> Read(Rect area);
+    // exactly that screen's pixels. Empty when a copy fails. withPointer has
+    // the compositor draw the pointer into the copy.
+    std::optional<GrabbedPixels> Read(Rect area, bool withPointer = false);
 
   private:
     ScreenCopier();

@@ -4,6 +4,7 @@
 #include "platform/wayland/sway_ipc.h"
 #include "platform/wayland/sway_tree.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace tavrel::platform {
@@ -39,11 +40,11 @@ WindowId SwayDisplay::root() const {
     return kLayout;
 }
 
-Rect SwayDisplay::primaryMonitor() {
+std::vector<Rect> SwayDisplay::monitors() {
     // sway has no primary output: the one with the focus is where the user
-    // works, and the one the toolkit lists first stands for it otherwise.
+    // works, and the one sway lists first stands for it otherwise.
+    std::vector<Rect> result;
     const auto outputs = ipc_->Request(SwayIpc::Type::GetOutputs, "");
-    Rect first;
     if (outputs && outputs->is_array()) {
         for (const auto& output : *outputs) {
             if (!output.is_object() || !output.value("active", false) || !output.contains("rect")) {
@@ -52,20 +53,26 @@ Rect SwayDisplay::primaryMonitor() {
             const auto& r = output["rect"];
             const Rect rect{r.value("x", 0), r.value("y", 0), r.value("width", 0),
                             r.value("height", 0)};
+            if (rect.empty()) {
+                continue;
+            }
+            result.push_back(rect);
             if (output.value("focused", false)) {
-                return rect;
-            }
-            if (first.empty()) {
-                first = rect;
+                std::rotate(result.begin(), result.end() - 1, result.end());
             }
         }
     }
-    if (first.empty()) {
+    if (result.empty()) {
         for (const auto& output : copier_->outputs()) {
-            return output.layout;
+            result.push_back(output.layout);
         }
     }
-    return first;
+    return result;
+}
+
+Rect SwayDisplay::primaryMonitor() {
+    const std::vector<Rect> all = monitors();
+    return all.empty() ? Rect{} : all.front();
 }
 
 const nlohmann::json& SwayDisplay::Tree() {
@@ -104,6 +111,10 @@ std::vector<WindowPlace> SwayDisplay::windows() {
 
 std::optional<GrabbedPixels> SwayDisplay::readScreen(Rect area) {
     return copier_->Read(area);
+}
+
+void SwayDisplay::readScreenWithPointerThen(Rect area, PixelsRead done) {
+    done(copier_->Read(area, /*withPointer=*/true));
 }
 
 } // namespace tavrel::platform

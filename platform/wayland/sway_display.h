@@ -24,9 +24,12 @@ class SwayDisplay final : public Display {
                                                 const std::string& waylandDisplay);
     ~SwayDisplay() override;
 
-    std::uint32_t abilities() const override { return kListsWindows | kKnowsActiveWindow; }
+    std::uint32_t abilities() const override {
+        return kListsWindows | kKnowsActiveWindow | kCopiesPointer;
+    }
     WindowId root() const override;
     Rect primaryMonitor() override;
+    std::vector<Rect> monitors() override;
     WindowId activeWindow() override;
     std::optional<Rect> outerRect(WindowId window) override;
     std::optional<Rect> clientRect(WindowId window) override;
@@ -35,6 +38,7 @@ class SwayDisplay final : public Display {
     bool isChildOrOwned(WindowId) override { return false; }
     std::vector<WindowPlace> windows() override;
     std::optional<GrabbedPixels> readScreen(Rect area) override;
+    void readScreenWithPointerThen(Rect area, PixelsRead done) override;
 
   private:
     SwayDisplay(std::unique_ptr<SwayIpc> ipc, std::unique_ptr<ScreenCopier> copier);

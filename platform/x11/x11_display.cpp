@@ -6,6 +6,7 @@
 #include <utility>
 #include <xcb/randr.h>
 #include <xcb/shm.h>
+#include <xcb/xfixes.h>
 
 namespace tavrel::platform::x11 {
 namespace {
@@ -139,12 +140,15 @@ std::unique_ptr<X11Display> X11Display::Connect(const std::string& name,
     // Everything asked at once, then the answers: one round trip, not five.
     xcb_prefetch_extension_data(c, &xcb_shm_id);
     xcb_prefetch_extension_data(c, &xcb_randr_id);
+    xcb_prefetch_extension_data(c, &xcb_xfixes_id);
     const auto activeCookie = RequestAtom(c, "_NET_ACTIVE_WINDOW");
     const auto stateCookie = RequestAtom(c, "WM_STATE");
     const xcb_query_extension_reply_t* shm = xcb_get_extension_data(c, &xcb_shm_id);
     const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id);
     const bool haveShm = options.useSharedMemory && shm != nullptr && shm->present != 0;
     const bool haveRandr = randr != nullptr && randr->present != 0;
+    const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(c, &xcb_xfixes_id);
+    const bool haveXfixes = xfixes != nullptr && xfixes->present != 0;
     xcb_shm_query_version_cookie_t shmVersion{};
     xcb_randr_query_version_cookie_t randrVersion{};
     if (haveShm) {
@@ -153,10 +157,19 @@ std::unique_ptr<X11Display> X11Display::Connect(const std::string& name,
     if (haveRandr) {
         randrVersion = xcb_randr_query_version(c, 1, 5);
     }
+    // XFixes answers nothing else until its version has been asked.
+    xcb_xfixes_query_version_cookie_t xfixesVersion{};
+    if (haveXfixes) {
+        xfixesVersion = xcb_xfixes_query_version(c, 4, 0);
+    }
     display->netActiveWindow_ = InternAtom(c, activeCookie);
     display->wmState_ = InternAtom(c, stateCookie);
     if (haveShm && WaitReply(xcb_shm_query_version_reply, c, shmVersion)) {
         display->pool_ = std::make_shared<ShmPool>(c, options.keptSegments);
+    }
+    if (haveXfixes) {
+        auto version = WaitReply(xcb_xfixes_query_version_reply, c, xfixesVersion);
+        display->haveXfixes_ = version && version->major_version >= 2;
     }
     if (haveRandr) {
         if (auto version = WaitReply(xcb_randr_query_version_reply, c, randrVersion);
@@ -248,6 +261,32 @@ Rect X11Display::primaryMonitor() {
         }
     }
     return FetchScreenRect();
+}
+
+std::vector<Rect> X11Display::monitors() {
+    DropQueuedEvents();
+    std::vector<Rect> result;
+    if (randrMinor_ >= 5) {
+        auto monitors = WaitReply(xcb_randr_get_monitors_reply, c_,
+                                  xcb_randr_get_monitors(c_, root_, /*get_active=*/1));
+        if (monitors) {
+            for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); it.rem != 0;
+                 xcb_randr_monitor_info_next(&it)) {
+                const xcb_randr_monitor_info_t* m = it.data;
+                if (m->width == 0 || m->height == 0) {
+                    continue;
+                }
+                result.push_back({m->x, m->y, m->width, m->height});
+                if (m->primary != 0) {
+                    std::rotate(result.begin(), result.end() - 1, result.end());
+                }
+            }
+        }
+    }
+    if (result.empty()) {
+        result.push_back(primaryMonitor());
+    }
+    return result;
 }
 
 WindowId X11Display::activeWindow() {
@@ -430,6 +469,30 @@ std::optional<Point> X11Display::pointerPosition() {
         return std::nullopt;
     }
     return Point{pointer->root_x, pointer->root_y};
+}
+
+std::optional<PointerImage> X11Display::pointerImage() {
+    DropQueuedEvents();
+    if (!haveXfixes_) {
+        return std::nullopt;
+    }
+    auto cursor = WaitReply(xcb_xfixes_get_cursor_image_reply, c_, xcb_xfixes_get_cursor_image(c_));
+    if (!cursor) {
+        return std::nullopt;
+    }
+    const std::size_t count = static_cast<std::size_t>(cursor->width) * cursor->height;
+    if (static_cast<std::size_t>(xcb_xfixes_get_cursor_image_cursor_image_length(cursor.get())) <
+        count) {
+        return std::nullopt;
+    }
+    PointerImage image;
+    image.position = {cursor->x, cursor->y};
+    image.hotSpot = {cursor->xhot, cursor->yhot};
+    image.width = cursor->width;
+    image.height = cursor->height;
+    const std::uint32_t* argb = xcb_xfixes_get_cursor_image_cursor_image(cursor.get());
+    image.argb.assign(argb, argb + count);
+    return image;
 }
 
 bool X11Display::isChildOrOwned(WindowId window) {

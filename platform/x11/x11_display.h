@@ -37,6 +37,7 @@ class X11Display final : public Display {
 
     WindowId root() const override { return root_; }
     Rect primaryMonitor() override;
+    std::vector<Rect> monitors() override;
     WindowId activeWindow() override;
     std::optional<Rect> outerRect(WindowId window) override;
     std::optional<Rect> clientRect(WindowId window) override;
@@ -44,6 +45,7 @@ class X11Display final : public Display {
     std::optional<Point> pointerPosition() override;
     bool isChildOrOwned(WindowId window) override;
     std::optional<GrabbedPixels> readScreen(Rect area) override;
+    std::optional<PointerImage> pointerImage() override;
 
     bool usesSharedMemory() const { return pool_ != nullptr; }
 
@@ -105,7 +107,8 @@ class X11Display final : public Display {
     xcb_window_t root_ = XCB_NONE;
     xcb_atom_t netActiveWindow_ = XCB_NONE;
     xcb_atom_t wmState_ = XCB_NONE;
-    int randrMinor_ = -1; // RandR 1.x, -1 without RandR
+    int randrMinor_ = -1;     // RandR 1.x, -1 without RandR
+    bool haveXfixes_ = false; // XFixes 2 or later: the pointer's picture
     PixelLayout layout_;
     Rect screenRect_;
     std::shared_ptr<ShmPool> pool_;
