@@ -4,8 +4,23 @@
 #include "app/hover_feedback.h"
 #include "app/page_buttons.h"
 #include "app/pages/option_pages.h"
+#include "persist/language_strings.h"
+
+#include <QGuiApplication>
 
 namespace tavrel::app {
+namespace {
+
+// Most Wayland compositors give the clipboard only to the program with the
+// keyboard focus, which a program hidden in the notification area has not:
+// the hint says so rather than promising a copy.
+int ClipboardHint() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"))
+               ? persist::line::kClipboardNeedsFocus
+               : persist::line::kClipboardHint;
+}
+
+} // namespace
 
 void InstallHints(HoverFeedback& hover, QWidget& window, OptionPages& pages, ActionButtons& actions,
                   HelpMenu& help) {
@@ -45,6 +60,10 @@ void InstallHints(HoverFeedback& hover, QWidget& window, OptionPages& pages, Act
         {help.imgOther[1], 68},
         {program.lblIdioma, 69},
         {program.lblTema, 70},
+        {capture.lblMonitors, persist::line::kMonitorsHint},
+        {capture.clipboard.caption, ClipboardHint()},
+        {capture.pointer.caption, persist::line::kPointerHint},
+        {program.notifyHidden.caption, persist::line::kNotifyHint},
     };
     for (const auto& [control, line] : table) {
         hover.addHint(control, line);

@@ -23,7 +23,8 @@ struct Caption {
     Fit fit;
 };
 
-// Lines 1 to 29 and 33 to 38. Lines 7, 8, 9 and 36 each serve two captions.
+// Lines 1 to 29, 33 to 38 and the captions among 94 to 100. Lines 7, 8, 9
+// and 36 each serve two captions.
 std::vector<Caption> WindowCaptions(frmMain& window) {
     OptionPages& pages = window.pages();
     GeneralPage& general = *pages.general;
@@ -72,6 +73,10 @@ std::vector<Caption> WindowCaptions(frmMain& window) {
         {36, lblBtn[2], Fit::Design},
         {37, lblMain[2], Fit::Design},
         {38, lblMain[3], Fit::Design},
+        {persist::line::kMonitorsLabel, capture.lblMonitors, Fit::ToText},
+        {persist::line::kCopyToClipboard, capture.clipboard.caption, Fit::ToText},
+        {persist::line::kShowPointer, capture.pointer.caption, Fit::ToText},
+        {persist::line::kNotifyWhenHidden, program.notifyHidden.caption, Fit::ToText},
     };
 }
 
@@ -88,6 +93,11 @@ void ApplyLanguage(frmMain& window, const std::vector<TextSetter>& extras) {
         if (caption.fit == Fit::ToText) {
             caption.label->adjustSize();
         }
+    }
+    // The entries keep their order, which is what the configuration holds.
+    QComboBox* monitors = window.pages().capture->cboMonitors;
+    for (int entry = 0; entry < monitors->count(); ++entry) {
+        monitors->setItemText(entry, Text(texts, persist::line::kPrimaryMonitor + entry));
     }
     // Also while auto-capture runs: the idle word stands until the next
     // status change.

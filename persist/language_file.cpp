@@ -19,6 +19,24 @@ void AddLaterLines(LanguageStrings& texts) {
                                  "window can be picked here."},
         {line::kWholeScreenOnly, "For standard captures: this desktop does not tell which window "
                                  "is active, so the whole screen is saved."},
+        {line::kMonitorsLabel, "Standard capture of:"},
+        {line::kPrimaryMonitor, "primary monitor"},
+        {line::kMonitorUnderPointer, "monitor under the pointer"},
+        {line::kAllMonitors, "all monitors"},
+        {line::kCopyToClipboard, "Copy to the clipboard"},
+        {line::kShowPointer, "Show the pointer"},
+        {line::kNotifyWhenHidden, "Notify after each capture while hidden"},
+        {line::kMonitorsHint, "Which monitors a standard capture takes: the primary one, the one "
+                              "under the pointer, or all."},
+        {line::kClipboardHint,
+         "After each capture the saved picture is also put on the clipboard, ready to paste."},
+        {line::kPointerHint, "Draws the mouse pointer into the picture where it was."},
+        {line::kNotifyHint, "While the window is hidden in the notification area, a notice "
+                            "follows each capture."},
+        {line::kCaptureSaved, "Capture saved"},
+        {line::kOpenFolder, "Open folder"},
+        {line::kClipboardNeedsFocus, "Here the clipboard takes a picture only while the window "
+                                     "has the focus: hidden, it is not copied."},
     };
     for (const auto& [number, text] : kBuiltIn) {
         if (texts.line(number).empty()) {

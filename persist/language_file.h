@@ -13,8 +13,9 @@ namespace tavrel::persist {
 // Language files: one per language in the "language" folder of the program,
 // named after the language with the extension ".lng". One text a line, in
 // Windows-1252, each line taken whole with its blanks; the line number says
-// where the text is used. A complete file has 88 lines; line 89, the status
-// of a capture that made no file, is optional and later lines are ignored.
+// where the text is used. A complete file has 88 lines; lines 89 to 107 are
+// optional (89, the status of a capture that made no file, has no built-in
+// text; the later ones have English ones) and later lines are ignored.
 
 inline constexpr int kLanguageLineCount = 88;
 inline constexpr std::string_view kFallbackLanguage = "Portugues";
@@ -31,14 +32,14 @@ std::string LanguageFile(const std::string& programFolder, const std::string& na
 // folder is missing.
 std::vector<std::string> ListLanguageNames(const std::string& programFolder);
 
-// Replaces texts 1 to 93 by the lines given, in order; where the lines end
+// Replaces texts 1 to 107 by the lines given, in order; where the lines end
 // first, the later texts keep their values. Returns how many texts were
 // replaced.
 int ReadLanguage(ui::AnsiLineReader lines, LanguageStrings& texts);
 
 // Reads a file into the texts: true when all 88 lines were read. Texts of
 // lines the file does not have are the built-in ones (empty, as before any
-// language was loaded; for lines 90 to 93, which files written before them
+// language was loaded; for lines 90 to 107, which files written before them
 // lack, the English texts), whatever language was loaded before. A file that
 // cannot be read changes nothing and gives false.
 bool LoadLanguage(const std::filesystem::path& file, LanguageStrings& texts);

@@ -9,9 +9,10 @@ namespace tavrel::persist {
 // until a language file has been read.
 class LanguageStrings {
   public:
-    // Lines of a language file; lines 89 to 93 are optional (the failure
-    // status, then what some desktops do not allow).
-    static constexpr int kLineCount = 93;
+    // Lines of a language file; lines 89 to 107 are optional (the failure
+    // status, what some desktops do not allow, then the texts of the monitor
+    // choice, the clipboard, the pointer and the notice after a capture).
+    static constexpr int kLineCount = 107;
 
     const std::string& line(int number) const {
         static const std::string empty;
@@ -42,6 +43,20 @@ inline constexpr int kKeysBoundByDesktop = 90;
 inline constexpr int kKeysNotWatched = 91;
 inline constexpr int kNoWindowPicking = 92;
 inline constexpr int kWholeScreenOnly = 93;
+inline constexpr int kMonitorsLabel = 94;
+inline constexpr int kPrimaryMonitor = 95; // the entries of the monitor list, in its order
+inline constexpr int kMonitorUnderPointer = 96;
+inline constexpr int kAllMonitors = 97;
+inline constexpr int kCopyToClipboard = 98;
+inline constexpr int kShowPointer = 99;
+inline constexpr int kNotifyWhenHidden = 100;
+inline constexpr int kMonitorsHint = 101;
+inline constexpr int kClipboardHint = 102;
+inline constexpr int kPointerHint = 103;
+inline constexpr int kNotifyHint = 104;
+inline constexpr int kCaptureSaved = 105; // the notice's title
+inline constexpr int kOpenFolder = 106;   // the notice's action
+inline constexpr int kClipboardNeedsFocus = 107;
 } // namespace line
 
 } // namespace tavrel::persist

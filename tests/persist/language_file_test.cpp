@@ -42,15 +42,17 @@ TEST(LanguageFileTest, TextsAfterTheEndOfAFileAreTheBuiltInOnes) {
     // Whatever language came before, the texts a file lacks are those of a
     // program that loaded only this file.
     const TestFolder folder;
-    Put(folder / "a.lng", Numbered("A", 93));
+    Put(folder / "a.lng", Numbered("A", LanguageStrings::kLineCount));
     Put(folder / "b.lng", Numbered("B", 50, "\n")); // saved by a Linux editor
     Put(folder / "c.lng", Numbered("C", 88));       // without the optional lines
+    Put(folder / "d.lng", Numbered("D", 89));       // written before line 90 existed
     struct Case {
         const char* file;
         bool complete;
         int lastRead;
         const char* lastText;
-    } const cases[] = {{"b.lng", false, 50, "B50"}, {"c.lng", true, 88, "C88"}};
+    } const cases[] = {
+        {"b.lng", false, 50, "B50"}, {"c.lng", true, 88, "C88"}, {"d.lng", true, 89, "D89"}};
     for (const Case& c : cases) {
         LanguageStrings texts;
         ASSERT_TRUE(LoadLanguage(folder / "a.lng", texts));
@@ -64,17 +66,21 @@ TEST(LanguageFileTest, TextsAfterTheEndOfAFileAreTheBuiltInOnes) {
                   "This desktop does not tell programs where windows are, so no window can be "
                   "picked here.")
             << c.file;
+        EXPECT_EQ(texts.line(line::kMonitorUnderPointer), "monitor under the pointer") << c.file;
+        EXPECT_EQ(texts.line(line::kOpenFolder), "Open folder") << c.file;
         for (int line = line::kKeysBoundByDesktop; line <= LanguageStrings::kLineCount; ++line) {
-            EXPECT_EQ(texts.line(line).rfind("A", 0), std::string::npos) << c.file << " " << line;
+            EXPECT_NE(texts.line(line), "A" + std::to_string(line)) << c.file;
+            EXPECT_FALSE(texts.line(line).empty()) << c.file << " " << line;
         }
     }
 }
 
 TEST(LanguageFileTest, LinesAfterTheLastTextAreIgnored) {
     LanguageStrings texts;
-    EXPECT_EQ(ReadLanguage(ui::AnsiLineReader(Numbered("C", 95)), texts), 93);
-    EXPECT_EQ(texts.line(93), "C93");
-    EXPECT_EQ(texts.line(94), "");
+    constexpr int kLast = LanguageStrings::kLineCount;
+    EXPECT_EQ(ReadLanguage(ui::AnsiLineReader(Numbered("C", kLast + 2)), texts), kLast);
+    EXPECT_EQ(texts.line(kLast), "C" + std::to_string(kLast));
+    EXPECT_EQ(texts.line(kLast + 1), "");
 }
 
 TEST(LanguageFileTest, EightyEightLinesAreComplete) {
@@ -201,6 +207,16 @@ TEST_P(ShippedLanguageTest, IsCompleteWindows1252WithCrLf) {
         ASSERT_FALSE(text.empty()) << "line " << line;
         EXPECT_TRUE(text.front() != ' ' && text.back() != ' ') << "stray blank in line " << line;
     }
+}
+
+// A shipped file speaks its own language in the latest lines too, where a
+// file written before them shows the built-in English.
+TEST(ShippedLanguageTest, LatestLinesAreTheFilesOwn) {
+    const fs::path file = fs::path(TAVREL_SOURCE_DIR) / "data/language/Portugues.lng";
+    LanguageStrings texts;
+    ASSERT_TRUE(LoadLanguage(file, texts));
+    EXPECT_EQ(texts.line(line::kAllMonitors), "todos os monitores");
+    EXPECT_EQ(texts.line(line::kOpenFolder), "Abrir pasta");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ShippedLanguageTest,

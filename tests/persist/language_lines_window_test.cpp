@@ -21,7 +21,7 @@ class LanguageLines : public ProgramWindow {
     void SetUp() override {
         ProgramWindow::SetUp();
         std::string numbered;
-        for (int line = 1; line <= 88; ++line) {
+        for (int line = 1; line <= persist::LanguageStrings::kLineCount; ++line) {
             numbered += "L" + std::to_string(line) + "\r\n";
         }
         Put(File("language/Numbered.lng"), numbered);
@@ -88,9 +88,18 @@ TEST_F(LanguageLines, EveryCaptionShowsItsLine) {
         {36, button[2]},
         {37, pageButton[2]},
         {38, pageButton[3]},
+        {94, capture.lblMonitors},
+        {98, capture.clipboard.caption},
+        {99, capture.pointer.caption},
+        {100, program.notifyHidden.caption},
     };
     for (const auto& [line, label] : captions) {
         EXPECT_EQ(label->text(), Line(line)) << "line " << line;
+    }
+    // The monitor list's entries, in the order the configuration counts them.
+    ASSERT_EQ(capture.cboMonitors->count(), 3);
+    for (int entry = 0; entry < 3; ++entry) {
+        EXPECT_EQ(capture.cboMonitors->itemText(entry), Line(95 + entry)) << "entry " << entry;
     }
 
     // The window picker takes lines 30 and 31 when it opens.
@@ -131,6 +140,9 @@ TEST_F(LanguageLines, EveryHintShowsItsLine) {
         {48, 1, capture.activeWindow.caption},
         {49, 1, capture.beep.caption},
         {50, 1, capture.autoCapture.caption},
+        {101, 1, capture.lblMonitors},
+        {102, 1, capture.clipboard.caption},
+        {103, 1, capture.pointer.caption},
         {51, 2, resize.absolute.caption},
         {53, 2, resize.txtLargura},
         {54, 2, resize.txtAltura},
@@ -145,6 +157,7 @@ TEST_F(LanguageLines, EveryHintShowsItsLine) {
         {65, 3, program.startInTray.caption},
         {69, 3, program.lblIdioma},
         {70, 3, program.lblTema},
+        {104, 3, program.notifyHidden.caption},
         {61, -1, button[2]},
         {62, -1, button[1]},
         {63, -1, button[0]},

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -40,12 +41,33 @@ bool IsInput(const QWidget* widget) {
 // What does not fit among the visible controls of a window: a label whose
 // text is wider or, word-wrapped, taller than the label; a text that runs out
 // of the control that holds it or under a box, list or button beside it; a
-// check box or option button too narrow for its caption.
+// check box or option button too narrow for its caption; a list too narrow
+// for one of its entries.
 std::vector<std::string> Misfits(QWidget& window) {
     std::vector<std::string> misfits;
     const auto visible = [&window](const QWidget* w) { return w->isVisibleTo(&window); };
     for (QWidget* widget : window.findChildren<QWidget*>()) {
         if (!visible(widget)) {
+            continue;
+        }
+        if (auto* list = qobject_cast<QComboBox*>(widget)) {
+            // Every entry, not only the one shown: a user chooses among them.
+            QStyleOptionComboBox option;
+            option.initFrom(list);
+            option.editable = list->isEditable();
+            for (int entry = 0; entry < list->count(); ++entry) {
+                const QString text = list->itemText(entry);
+                const QSize needed = list->style()->sizeFromContents(
+                    QStyle::CT_ComboBox, &option,
+                    QSize(list->fontMetrics().horizontalAdvance(text),
+                          list->fontMetrics().height()),
+                    list);
+                if (needed.width() > list->width()) {
+                    misfits.push_back(Describe(*list, text) + " needs " +
+                                      std::to_string(needed.width()) + " px, has " +
+                                      std::to_string(list->width()));
+                }
+            }
             continue;
         }
         if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
