@@ -250,6 +250,21 @@ TEST(X11DisplayTest, PrimaryMonitorIsTheWholeScreenUntilOneIsNamed) {
     EXPECT_EQ(display->primaryMonitor(), (Rect{100, 50, 400, 300}));
 }
 
+TEST(X11DisplayTest, MonitorsListThePrimaryOneFirst) {
+    auto started = Start({.width = 640, .height = 480});
+    ASSERT_TRUE(started.scene);
+    auto display = X11Display::Connect(started.server->name());
+    ASSERT_TRUE(display);
+    EXPECT_EQ(display->monitors(), (std::vector<Rect>{{0, 0, 640, 480}}));
+    // The screen's own monitor gives way to one that takes its output.
+    ASSERT_EQ(
+        started.server->Run({"xrandr", "--setmonitor", "left", "320/80x480/120+0+0", "screen"}), 0);
+    ASSERT_EQ(
+        started.server->Run({"xrandr", "--setmonitor", "*right", "300/80x200/60+340+10", "none"}),
+        0);
+    EXPECT_EQ(display->monitors(), (std::vector<Rect>{{340, 10, 300, 200}, {0, 0, 320, 480}}));
+}
+
 TEST(X11DisplayTest, UnmanagedWindows) {
     auto started = Start({.width = 320, .height = 240});
     ASSERT_TRUE(started.scene);

@@ -185,6 +185,21 @@ std::unique_ptr<TestDisplay> TestDisplay::Start(const Options& options) {
     std::unique_ptr<TestDisplay> display(new TestDisplay);
     display->name_ = ":" + number;
     display->server_ = server;
+    for (std::size_t i = 0; i < options.monitors.size(); ++i) {
+        const platform::Rect& m = options.monitors[i];
+        // The first takes over Xvfb's one output, whose own monitor then
+        // goes; the others show no output (RandR allows that). About 96 dpi.
+        const std::string geometry =
+            std::to_string(m.width) + "/" + std::to_string(m.width * 254 / 960) + "x" +
+            std::to_string(m.height) + "/" + std::to_string(m.height * 254 / 960) + "+" +
+            std::to_string(m.x) + "+" + std::to_string(m.y);
+        const std::string name = (i == 0 ? "*monitor" : "monitor") + std::to_string(i);
+        if (display->Run({"xrandr", "--setmonitor", name, geometry, i == 0 ? "screen" : "none"}) !=
+            0) {
+            std::fprintf(stderr, "TestDisplay: xrandr cannot make monitor %zu\n", i);
+            return nullptr;
+        }
+    }
     if (options.windowManager) {
         display->Spawn({"openbox", "--sm-disable"});
         // openbox owns WM_S0 a moment before it manages windows; it publishes

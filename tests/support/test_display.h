@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/geometry.h"
+
 #include <memory>
 #include <string>
 #include <sys/types.h>
@@ -18,6 +20,9 @@ class TestDisplay {
         int depth = 24;
         bool windowManager = false; // openbox
         bool trayHost = false;      // trayer
+        // Monitors made with RandR over the one screen, the first the
+        // primary one; none leaves the screen's own monitor.
+        std::vector<platform::Rect> monitors = {};
     };
 
     // Null (with a message on stderr) when Xvfb cannot be started.
