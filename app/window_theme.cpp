@@ -178,6 +178,10 @@ ThemeTargets ThemeTargetsOf(frmMain& window) {
         program.lblTema,
         program.startWithSession.caption,
         program.startInTray.caption,
+        capture.lblMonitors,
+        capture.clipboard.caption,
+        capture.pointer.caption,
+        program.notifyHidden.caption,
     };
     targets.checkBoxes = {
         capture.data.box,        capture.autoCapture.box,
@@ -185,7 +189,8 @@ ThemeTargets ThemeTargetsOf(frmMain& window) {
         resize.standard.box,     resize.region.box,
         resize.item.box,         resize.absolute.button,
         resize.relative.button,  program.startWithSession.box,
-        program.startInTray.box,
+        program.startInTray.box, capture.clipboard.box,
+        capture.pointer.box,     program.notifyHidden.box,
     };
     return targets;
 }

@@ -4,11 +4,14 @@
 #include "app/window_theme.h"
 #include "tests/app/gui_test_support.h"
 #include "tests/theme/text_area.h"
+#include "ui/widgets/caption_label.h"
+#include "ui/widgets/check_box.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -174,6 +177,27 @@ TEST_F(ThemeWindow, AppliesEveryPictureAndColour) {
     EXPECT_EQ(TextColour(window_->pages().program->startInTray.caption), QColor(0x33, 0x22, 0x11));
     EXPECT_EQ(TextColour(window_->pages().program->startWithSession.caption),
               QColor(0x33, 0x22, 0x11));
+}
+
+// A control added to a page and left out of the theme would keep the design's
+// colours, dark on a dark theme: every check box and every caption of a check
+// box or option button takes the theme's colours.
+TEST_F(ThemeWindow, EveryCheckBoxAndCaptionOfThePagesIsThemed) {
+    const auto themed = [](const auto& list, const QWidget* widget) {
+        return std::find(list.begin(), list.end(), widget) != list.end();
+    };
+    for (app::OptionPage* page : window_->pages().pages()) {
+        for (ui::CheckBox* box : page->findChildren<ui::CheckBox*>()) {
+            EXPECT_TRUE(themed(targets_.checkBoxes, box)) << box->objectName().toStdString();
+        }
+        for (ui::CaptionLabel* caption : page->findChildren<ui::CaptionLabel*>()) {
+            if (!themed(targets_.lblPeq, caption)) {
+                EXPECT_TRUE(themed(targets_.optionLabels, caption))
+                    << caption->text().toStdString();
+            }
+        }
+    }
+    EXPECT_TRUE(themed(targets_.optionLabels, window_->pages().capture->lblMonitors));
 }
 
 // Theme pictures of other formats load too, and so does a file whose name
