@@ -1,6 +1,7 @@
 #include "app/frm_main.h"
 
 #include "app/about_window.h"
+#include "app/capture_clipboard.h"
 #include "app/hint_table.h"
 #include "app/hover_pictures.h"
 #include "app/page_buttons.h"
@@ -75,6 +76,7 @@ frmMain::frmMain(platform::Backend backend, QWidget* parent)
     connect(tray_, &TrayIcon::quitRequested, this, &QWidget::close);
     saveContext_.tellFailuresWith([this] { return commands_.running(); },
                                   [this](const QString& text) { return tray_->TellFailure(text); });
+    saveContext_.followSavesWith([this](const QString& path) { followSave(path); });
     connect(helpMenu_, &HelpMenu::aboutRequested, this, [this] { ShowAbout(this, texts_); });
     languages_->addTextSetter(
         [this](const persist::LanguageStrings&) { helpMenu_->ApplyLanguage(); });
@@ -247,6 +249,16 @@ void frmMain::grabStandard(const capture::StandardChoice& choice, capture::Pictu
         return;
     }
     capture::GrabStandardThen(*backend_.display, choice, std::move(done));
+}
+
+void frmMain::followSave(const QString& path) {
+    const capture::Settings settings = pages_.settings();
+    if (settings.copyToClipboard == capture::kSet) {
+        (void)CopyCaptureToClipboard(path);
+    }
+    if (settings.notifyWhenHidden == capture::kSet && tray_->trayIconShown() && !isVisible()) {
+        (void)notice_->Announce(path);
+    }
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {

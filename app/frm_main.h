@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/capture_notice.h"
 #include "app/config_binding.h"
 #include "app/help_menu.h"
 #include "app/hover_feedback.h"
@@ -97,6 +98,8 @@ class frmMain : public QWidget {
   private:
     void choosePage(int index);
     void grabStandard(const capture::StandardChoice& choice, capture::PictureDone done);
+    // The clipboard and the notice, as the options ask, for a saved capture.
+    void followSave(const QString& path);
 
     persist::LanguageStrings texts_;
     std::int16_t captureCounter_ = 0;
@@ -117,6 +120,7 @@ class frmMain : public QWidget {
     OptionAutosave autosave_{config_, *this};
     HelpMenu* helpMenu_ = new HelpMenu(*this, texts_);
     TrayIcon* tray_ = new TrayIcon(*this, texts_);
+    CaptureNotice* notice_ = new CaptureNotice(texts_, this);
     HoverFeedback* hover_ = new HoverFeedback(*helpMenu_->lblStats, texts_);
     WindowTheme theme_{ProgramThemeFolder()};
     bool startupDone_ = false;

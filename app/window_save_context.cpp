@@ -25,6 +25,12 @@ void WindowSaveContext::showFailure(const std::string& fallbackText) {
     }
 }
 
+void WindowSaveContext::captureSaved(const std::string& path) {
+    if (follow_) {
+        follow_(QString::fromStdString(path));
+    }
+}
+
 void WindowSaveContext::tellFailuresWith(std::function<bool()> timerRunning,
                                          std::function<bool(const QString& text)> tell) {
     timerRunning_ = std::move(timerRunning);

@@ -22,11 +22,16 @@ class WindowSaveContext : public capture::SaveContext {
     void showStartNumber(std::int16_t counter) override;
     void showStatus(int languageLine) override;
     void showFailure(const std::string& fallbackText) override;
+    void captureSaved(const std::string& path) override;
 
     // A failure is also handed to tell (with the text the title shows), as
     // FailureNotices allows; tell answers whether it reached the user.
     void tellFailuresWith(std::function<bool()> timerRunning,
                           std::function<bool(const QString& text)> tell);
+    // What follows each saved capture, given the file's path.
+    void followSavesWith(std::function<void(const QString& path)> follow) {
+        follow_ = std::move(follow);
+    }
 
   private:
     const OptionPages& pages_;
@@ -35,6 +40,7 @@ class WindowSaveContext : public capture::SaveContext {
     capture::FailureNotices notices_;
     std::function<bool()> timerRunning_;
     std::function<bool(const QString&)> tell_;
+    std::function<void(const QString&)> follow_;
 };
 
 } // namespace tavrel::app

@@ -121,7 +121,9 @@ bool CaptureSaver::SaveCapture(CapturedPicturePtr picture, bool resize, Interpol
     counter = name->counter < std::numeric_limits<std::int16_t>::max()
                   ? static_cast<std::int16_t>(name->counter + 1)
                   : name->counter;
-    return finish(true, {});
+    const bool written = finish(true, {});
+    context_.captureSaved(name->path);
+    return written;
 }
 
 } // namespace tavrel::capture

@@ -23,6 +23,9 @@ class SaveContext {
     // The title shows that a capture made no file: the language's failure text
     // where the language has one, otherwise the given text.
     virtual void showFailure(const std::string& fallbackText) = 0;
+    // A capture's file is complete under its name, which path gives: what
+    // follows a capture (the clipboard, a notice) takes the picture from it.
+    virtual void captureSaved(const std::string& path) = 0;
 };
 
 } // namespace tavrel::capture

@@ -22,6 +22,7 @@ class BenchSaveContext : public capture::SaveContext {
         std::fprintf(stderr, "capture failed: %s\n", text.c_str());
         failed = true;
     }
+    void captureSaved(const std::string&) override {}
 };
 
 } // namespace tavrel::bench

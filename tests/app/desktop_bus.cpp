@@ -88,12 +88,21 @@ class NotificationServer : public QObject {
 
   public slots:
     uint Notify(const QString& appName, uint replacesId, const QString& /*icon*/,
-                const QString& summary, const QString& body, const QStringList& /*actions*/,
-                const QVariantMap& /*hints*/, int /*timeout*/) {
+                const QString& summary, const QString& body, const QStringList& actions,
+                const QVariantMap& hints, int /*timeout*/) {
+        DesktopBus::Notification notification;
+        notification.appName = appName.toStdString();
+        notification.summary = summary.toStdString();
+        notification.body = body.toStdString();
+        notification.replacesId = replacesId;
+        for (const QString& action : actions) {
+            notification.actions.push_back(action.toStdString());
+        }
+        ReadImageHint(hints.value(QStringLiteral("image-data")), notification);
         std::lock_guard lock(records_.mutex);
-        records_.notifications.push_back(
-            {appName.toStdString(), summary.toStdString(), body.toStdString()});
-        return replacesId != 0 ? replacesId : static_cast<uint>(records_.notifications.size());
+        notification.id = replacesId != 0 ? replacesId : ++lastId_;
+        records_.notifications.push_back(notification);
+        return notification.id;
     }
     QStringList GetCapabilities() { return {QStringLiteral("body")}; }
     QString GetServerInformation(QString& vendor, QString& version, QString& specVersion) {
@@ -105,7 +114,36 @@ class NotificationServer : public QObject {
     void CloseNotification(uint) {}
 
   private:
+    // (iiibiiay): width, height, row stride, alpha, bits per sample,
+    // channels, pixels; checked for a size that holds the pixels it claims.
+    static void ReadImageHint(const QVariant& hint, DesktopBus::Notification& notification) {
+        if (!hint.canConvert<QDBusArgument>()) {
+            return;
+        }
+        const QDBusArgument image = hint.value<QDBusArgument>();
+        if (image.currentSignature() != QLatin1String("(iiibiiay)")) {
+            return;
+        }
+        int width = 0;
+        int height = 0;
+        int stride = 0;
+        bool alpha = false;
+        int bits = 0;
+        int channels = 0;
+        QByteArray pixels;
+        image.beginStructure();
+        image >> width >> height >> stride >> alpha >> bits >> channels >> pixels;
+        image.endStructure();
+        const int rowBytes = width * channels * bits / 8;
+        if (width > 0 && height > 0 && stride >= rowBytes &&
+            pixels.size() >= static_cast<qsizetype>(stride) * (height - 1) + rowBytes) {
+            notification.imageWidth = width;
+            notification.imageHeight = height;
+        }
+    }
+
     Records& records_;
+    uint lastId_ = 0;
 };
 
 QCoreApplication& Application() {
@@ -311,6 +349,14 @@ std::vector<DesktopBus::Item> DesktopBus::registrations() const {
 std::vector<DesktopBus::Notification> DesktopBus::notifications() const {
     std::lock_guard lock(impl_->records.mutex);
     return impl_->records.notifications;
+}
+
+bool DesktopBus::InvokeAction(unsigned id, const std::string& action) {
+    QDBusMessage signal = QDBusMessage::createSignal(
+        QStringLiteral("/org/freedesktop/Notifications"),
+        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("ActionInvoked"));
+    signal << id << QString::fromStdString(action);
+    return impl_->connection.send(signal);
 }
 
 bool DesktopBus::Activate(const Item& item) {

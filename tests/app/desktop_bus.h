@@ -40,8 +40,16 @@ class DesktopBus {
         std::string appName;
         std::string summary;
         std::string body;
+        unsigned id = 0;                  // what the server answered
+        unsigned replacesId = 0;          // the notification it replaces, 0 for none
+        std::vector<std::string> actions; // identifier, label, identifier, label...
+        // The "image-data" hint's picture, -1 without a well-formed one.
+        int imageWidth = -1;
+        int imageHeight = -1;
     };
     std::vector<Notification> notifications() const;
+    // What a user's click on a notification or one of its buttons sends.
+    bool InvokeAction(unsigned id, const std::string& action);
 
     // What a host does with an item: activate it (a left click on the panel),
     // read its tooltip, read its menu, click an entry of that menu.

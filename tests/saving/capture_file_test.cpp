@@ -155,6 +155,11 @@ TEST(CaptureFile, NumberedCapturesNeverReplaceAFileWhicheverWayTheFolderAllows) 
             EXPECT_EQ(saving.context.counter, takenMeanwhile ? 4 : 3);
             ExpectWholeCapture(saving.File(expected[expected.size() - 2]));
             ExpectWholeCapture(saving.File(expected.back()));
+            // What follows a capture reads the file under the name it got.
+            ASSERT_EQ(saving.context.saved.size(), 2u);
+            EXPECT_EQ(fs::path(saving.context.saved[0]),
+                      saving.File(expected[expected.size() - 2]));
+            EXPECT_EQ(fs::path(saving.context.saved[1]), saving.File(expected.back()));
         }
     }
 }
@@ -175,6 +180,7 @@ TEST(CaptureFile, FailureOtherThanARefusedWayIsReportedAndLeavesNothing) {
         EXPECT_FALSE(saving.Save());
         EXPECT_EQ(saving.context.counter, 7);
         EXPECT_TRUE(saving.folder.files().empty());
+        EXPECT_TRUE(saving.context.saved.empty());
         ASSERT_EQ(saving.context.failures.size(), 1u);
         EXPECT_NE(saving.context.failures[0].find(std::strerror(c.reported)), std::string::npos)
             << saving.context.failures[0];

@@ -41,12 +41,14 @@ class RecordingContext : public SaveContext {
     std::int16_t counter = 0;
     std::vector<int> statuses;
     std::vector<std::string> failures;
+    std::vector<std::string> saved;
 
     Settings settings() const override { return values; }
     std::int16_t& captureCounter() override { return counter; }
     void showStartNumber(std::int16_t) override {}
     void showStatus(int line) override { statuses.push_back(line); }
     void showFailure(const std::string& text) override { failures.push_back(text); }
+    void captureSaved(const std::string& path) override { saved.push_back(path); }
 };
 
 // A true-colour picture of that size with a few distinct pixels.
