@@ -79,6 +79,24 @@ void GrabAreaThen(platform::Display& display, platform::Rect area, PictureDone d
     });
 }
 
+void GrabMonitorsThen(platform::Display& display, std::vector<platform::Rect> monitors,
+                      PictureDone done) {
+    const platform::Rect area = BoundingBox(monitors);
+    if (area.empty()) {
+        done(EmptyPicture());
+        return;
+    }
+    display.readScreenThen(
+        area, [area, monitors = std::move(monitors), done = std::move(done)](auto pixels) {
+            if (!pixels) {
+                done(EmptyPicture());
+                return;
+            }
+            BlackenOffMonitors(*pixels, area, monitors);
+            done(WrapBitmapAsPicture(std::move(*pixels)));
+        });
+}
+
 void GrabStandardThen(platform::Display& display, const StandardChoice& choice, PictureDone done) {
     platform::Rect area;
     std::vector<platform::Rect> monitors;

@@ -4,6 +4,7 @@
 #include "platform/display.h"
 
 #include <functional>
+#include <vector>
 
 namespace tavrel::capture {
 
@@ -43,6 +44,10 @@ using PictureDone = std::function<void(CapturedPicturePtr)>;
 void GrabStandardThen(platform::Display& display, const StandardChoice& choice, PictureDone done);
 // A rectangle of the screen (root coordinates), handed to `done` once read.
 void GrabAreaThen(platform::Display& display, platform::Rect area, PictureDone done);
+// The smallest rectangle that holds the monitors, what lies on none of them
+// black, handed to `done` once read.
+void GrabMonitorsThen(platform::Display& display, std::vector<platform::Rect> monitors,
+                      PictureDone done);
 
 // A picture that owns the pixels (and palette) given.
 CapturedPicturePtr WrapBitmapAsPicture(platform::GrabbedPixels pixels);

@@ -1,6 +1,7 @@
 #include "triggers/region_capture.h"
 
 #include "capture/grab.h"
+#include "capture/monitor_area.h"
 #include "capture/save_context.h"
 #include "platform/qt/pending_events.h"
 #include "triggers/region_overlay.h"
@@ -18,14 +19,6 @@ std::vector<platform::Rect> Screens() {
         screens.push_back({r.x(), r.y(), r.width(), r.height()});
     }
     return screens;
-}
-
-platform::Rect Union(const std::vector<platform::Rect>& screens) {
-    QRect all;
-    for (const platform::Rect& r : screens) {
-        all = all.united(QRect(r.x, r.y, r.width, r.height));
-    }
-    return {all.x(), all.y(), all.width(), all.height()};
 }
 
 } // namespace
@@ -64,22 +57,24 @@ void RegionCapture::StartRegionCapture() {
     starting_ = true;
     // Windows just covered or uncovered repaint before the screen is frozen.
     platform::ProcessPendingEvents();
-    std::vector<platform::Rect> screens;
-    platform::Rect monitor = display_->primaryMonitor();
-    // Where no window can be placed over several screens at once, each
-    // screen gets a window of the overlay and the drag may cross them.
-    if ((display_->abilities() & platform::kTracksPointer) == 0) {
-        screens = Screens();
-        if (screens.size() > 1) {
-            monitor = Union(screens);
-        } else {
-            screens.clear();
-        }
+    // Each monitor gets a window of the overlay showing its part of one
+    // frozen picture of them all, and a drag may cross from one to the next.
+    // X11 tells the monitors in screen pixels; a Wayland program knows only
+    // the toolkit's screens, in layout units.
+    std::vector<platform::Rect> screens =
+        (display_->abilities() & platform::kTracksPointer) != 0 ? display_->monitors() : Screens();
+    if (screens.size() > 1) {
+        const platform::Rect all = capture::BoundingBox(screens);
+        capture::GrabMonitorsThen(*display_, screens,
+                                  [this, all, screens](capture::CapturedPicturePtr picture) {
+                                      ShowFrozen(std::move(picture), all, screens);
+                                  });
+        return;
     }
-    capture::GrabAreaThen(*display_, monitor,
-                          [this, monitor, screens](capture::CapturedPicturePtr picture) {
-                              ShowFrozen(std::move(picture), monitor, screens);
-                          });
+    const platform::Rect monitor = display_->primaryMonitor();
+    capture::GrabAreaThen(*display_, monitor, [this, monitor](capture::CapturedPicturePtr picture) {
+        ShowFrozen(std::move(picture), monitor, {});
+    });
 }
 
 void RegionCapture::ShowFrozen(capture::CapturedPicturePtr picture, platform::Rect monitor,

@@ -43,13 +43,16 @@ class frmRect::Part final : public QWidget {
         owner_.PaintScreen(painter, screen_, size());
     }
     void mousePressEvent(QMouseEvent* event) override {
-        owner_.Pressed(event->button(), owner_.PicturePoint(screen_, event->position()));
+        owner_.Pressed(event->button(),
+                       owner_.PicturePoint(screen_, event->position(), devicePixelRatioF()));
     }
     void mouseMoveEvent(QMouseEvent* event) override {
-        owner_.Moved(event->buttons(), owner_.PicturePoint(screen_, event->position()));
+        owner_.Moved(event->buttons(),
+                     owner_.PicturePoint(screen_, event->position(), devicePixelRatioF()));
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
-        owner_.Released(event->button(), owner_.PicturePoint(screen_, event->position()));
+        owner_.Released(event->button(),
+                        owner_.PicturePoint(screen_, event->position(), devicePixelRatioF()));
     }
 
   private:
@@ -85,14 +88,29 @@ double frmRect::scale() const {
                : 1.0;
 }
 
+QRect frmRect::WindowArea(const platform::Rect& screen) const {
+    if (ui::ScreensPlacedByCompositor()) {
+        return QRect(screen.x, screen.y, screen.width, screen.height);
+    }
+    // X11 tells monitors in screen pixels. The toolkit keeps a screen's
+    // corner in pixels and divides only what lies inside by its scale;
+    // rounded up, the window may reach a pixel past the monitor, never fall
+    // short of it.
+    const QScreen* on = ScreenOf(screen);
+    const qreal ratio = on != nullptr ? on->devicePixelRatio() : 1.0;
+    return QRect(QPoint(screen.x, screen.y),
+                 QSize(static_cast<int>(std::ceil(screen.width / ratio)),
+                       static_cast<int>(std::ceil(screen.height / ratio))));
+}
+
 void frmRect::ShowOverMonitor() {
     if (!screens_.empty()) {
         for (const auto& part : parts_) {
             const platform::Rect& r = static_cast<Part&>(*part).screen();
-            ui::ShowOverScreen(*part, ScreenOf(r), QRect(r.x, r.y, r.width, r.height));
+            ui::ShowOverScreen(*part, ScreenOf(r), WindowArea(r));
         }
         const platform::Rect& r = screens_.front();
-        ui::ShowOverScreen(*this, ScreenOf(r), QRect(r.x, r.y, r.width, r.height));
+        ui::ShowOverScreen(*this, ScreenOf(r), WindowArea(r));
         return;
     }
     QScreen* screen = ScreenOf(monitor_);
@@ -143,16 +161,22 @@ void frmRect::paintEvent(QPaintEvent* event) {
     }
 }
 
-QPointF frmRect::PicturePoint(const platform::Rect& screen, QPointF position) const {
+QPointF frmRect::PicturePoint(const platform::Rect& screen, QPointF position,
+                              qreal unitPixels) const {
     // A window over a whole screen starts at its corner; while the button is
-    // held it keeps the pointer, also over the next screen.
+    // held it keeps the pointer, also over the next screen. Where the
+    // screens are told in pixels (X11), the window's units are pixels
+    // divided by the toolkit's scale.
+    if (!ui::ScreensPlacedByCompositor()) {
+        position *= unitPixels;
+    }
     const double s = scale();
     return {(screen.x - monitor_.x + position.x()) * s, (screen.y - monitor_.y + position.y()) * s};
 }
 
 QPointF frmRect::PicturePoint(const QMouseEvent* event) const {
     if (!screens_.empty()) {
-        return PicturePoint(screens_.front(), event->position());
+        return PicturePoint(screens_.front(), event->position(), devicePixelRatioF());
     }
     if (positions_) {
         if (const auto root = positions_->At(event->timestamp())) {

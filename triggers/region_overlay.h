@@ -16,7 +16,8 @@ class NativePointerPositions;
 namespace tavrel::triggers {
 
 // The frozen screen of a region capture: a borderless window over the primary
-// monitor, above every other window, showing the screen as it was when the
+// monitor (one over each monitor where there are several), above every other
+// window, showing the screen as it was when the
 // capture was asked for, one frozen pixel on each screen pixel. The user drags
 // a rectangle with the left button; it is cut from the frozen picture, so
 // neither the outline nor anything that changed since can be in it. Any other
@@ -42,7 +43,7 @@ class frmRect : public QWidget {
     // this window's; `monitor` is their union): one window shows each
     // screen's part, and a drag may cross from one screen to the next. For
     // desktops that show a window full screen but do not let it span
-    // screens (Wayland).
+    // screens (Wayland), and for several monitors on X11.
     void SpanScreens(std::vector<platform::Rect> screens);
     // Places the window over the monitor and shows it on top.
     void ShowOverMonitor();
@@ -60,8 +61,11 @@ class frmRect : public QWidget {
     // The pointer in pixels of the frozen picture (screen pixels, also when
     // the toolkit scales the interface).
     QPointF PicturePoint(const QMouseEvent* event) const;
-    // A point of a screen's window (its own units) in pixels of the picture.
-    QPointF PicturePoint(const platform::Rect& screen, QPointF position) const;
+    // A point of a screen's window (its own units, unitPixels screen pixels
+    // each) in pixels of the picture.
+    QPointF PicturePoint(const platform::Rect& screen, QPointF position, qreal unitPixels) const;
+    // Where the window over a screen goes, in the toolkit's units.
+    QRect WindowArea(const platform::Rect& screen) const;
     // Pixels of the picture per layout unit, where it spans screens.
     double scale() const;
     void Pressed(Qt::MouseButton button, QPointF point);

@@ -9,8 +9,13 @@
 #include "tests/support/eventually.h"
 
 #include <QImage>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <thread>
+#include <xcb/xtest.h>
 
 namespace tavrel::test {
 namespace {
@@ -70,12 +75,59 @@ class TwoMonitors : public ::testing::Test {
         // Over everything, the program's window included: made after it,
         // unmanaged windows stack above it.
         const auto cover = [&](Rect rect, std::uint32_t colour) {
-            scene_->CreateWindow({.rect = rect, .background = colour, .overrideRedirect = true});
+            return scene_->CreateWindow(
+                {.rect = rect, .background = colour, .overrideRedirect = true});
         };
-        cover({0, 0, kScreenWidth, kScreenHeight}, kGapColour);
-        cover(kLeft, kLeftColour);
-        cover(kPrimary, kPrimaryColour);
+        gap_ = cover({0, 0, kScreenWidth, kScreenHeight}, kGapColour);
+        left_ = cover(kLeft, kLeftColour);
+        primary_ = cover(kPrimary, kPrimaryColour);
         scene_->Sync();
+    }
+
+    // Gives a covering window another colour at once.
+    void Repaint(xcb_window_t window, std::uint32_t colour) {
+        xcb_change_window_attributes(scene_->connection(), window, XCB_CW_BACK_PIXEL, &colour);
+        xcb_clear_area(scene_->connection(), 0, window, 0, 0, 0, 0);
+        scene_->Sync();
+    }
+
+    // The colour the screen shows at a point now.
+    std::uint32_t ScreenPixel(int x, int y) {
+        xcb_connection_t* c = scene_->connection();
+        auto* image = xcb_get_image_reply(
+            c,
+            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, scene_->root(),
+                          static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 1, 1, ~0u),
+            nullptr);
+        std::uint32_t pixel = 0xFFFFFFFF;
+        if (image != nullptr && xcb_get_image_data_length(image) >= 4) {
+            std::memcpy(&pixel, xcb_get_image_data(image), 4);
+            pixel &= 0xFFFFFF;
+        }
+        std::free(image);
+        return pixel;
+    }
+
+    // The topmost window of the screen.
+    xcb_window_t TopWindow() {
+        xcb_connection_t* c = scene_->connection();
+        auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, scene_->root()), nullptr);
+        xcb_window_t top = XCB_NONE;
+        if (tree != nullptr && xcb_query_tree_children_length(tree) > 0) {
+            top = xcb_query_tree_children(tree)[xcb_query_tree_children_length(tree) - 1];
+        }
+        std::free(tree);
+        return top;
+    }
+
+    // A pointer event as from a device (XTEST), once the server has handled it.
+    void FakeInput(std::uint8_t type, std::uint8_t detail, int x = 0, int y = 0) {
+        xcb_connection_t* c = scene_->connection();
+        xcb_test_fake_input(c, type, detail, XCB_CURRENT_TIME, scene_->root(),
+                            static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
+        scene_->Sync();
+        // The program sees each step, as it would a hand's.
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
 
     // The standard capture, asked for by a later start; the picture it wrote.
@@ -114,6 +166,9 @@ class TwoMonitors : public ::testing::Test {
     std::unique_ptr<TestDisplay> display_;
     std::unique_ptr<ProgramUnderTest> program_;
     std::unique_ptr<X11Scene> scene_;
+    xcb_window_t gap_ = XCB_NONE;
+    xcb_window_t left_ = XCB_NONE;
+    xcb_window_t primary_ = XCB_NONE;
     int number_ = 0;
 };
 
@@ -209,6 +264,42 @@ TEST_F(TwoMonitors, PointerIsDrawnAtItsPlaceOnlyWhenAsked) {
             EXPECT_TRUE(AllOf(image, {0, 0, kPrimary.width, kPrimary.height}, kPrimaryColour));
         }
     }
+}
+
+TEST_F(TwoMonitors, RegionDragCrossesFromOneMonitorToTheNext) {
+    ASSERT_NO_FATAL_FAILURE(StartProgram(capture::kPrimaryMonitor, capture::kClear));
+    const auto asked = program_->RunAgain({"--capture", "region"});
+    ASSERT_EQ(asked.status, 0) << asked.err;
+    // Once a window of the program lies above the covering ones, the screen
+    // has been frozen.
+    ASSERT_TRUE(Eventually([&] { return TopWindow() != primary_; })) << "no overlay came up";
+    // The windows below change; the overlay over each monitor still shows
+    // the colours of the moment the capture was asked for.
+    Repaint(left_, 0x0000FF);
+    Repaint(primary_, 0x00FF00);
+    EXPECT_TRUE(Eventually([&] {
+        return ScreenPixel(kLeft.x + 5, kLeft.y + 5) == kLeftColour &&
+               ScreenPixel(kPrimary.x + kPrimary.width - 5, kPrimary.y + kPrimary.height - 5) ==
+                   kPrimaryColour;
+    })) << "the overlay does not cover both monitors with the frozen screen";
+
+    // From the left monitor over the gap into the primary one.
+    FakeInput(XCB_MOTION_NOTIFY, 0, 1800, 500);
+    FakeInput(XCB_BUTTON_PRESS, 1);
+    for (const auto& [x, y] : {std::pair{1950, 530}, {2200, 560}, {2300, 580}, {2400, 600}}) {
+        FakeInput(XCB_MOTION_NOTIFY, 0, x, y);
+    }
+    FakeInput(XCB_BUTTON_RELEASE, 1);
+
+    const fs::path file = captures() / "Screenshot0.png";
+    ASSERT_TRUE(Eventually([&] { return fs::exists(file); })) << "no capture was written";
+    const QImage image =
+        QImage(QString::fromStdString(file.string())).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(image.width(), 600);
+    ASSERT_EQ(image.height(), 100);
+    EXPECT_TRUE(AllOf(image, {0, 0, 120, 100}, kLeftColour));
+    EXPECT_TRUE(AllOf(image, {120, 0, 320, 100}, kBlack));
+    EXPECT_TRUE(AllOf(image, {440, 0, 160, 100}, kPrimaryColour));
 }
 
 } // namespace
