@@ -17,11 +17,11 @@ namespace tavrel::triggers {
 
 // The frozen screen of a region capture: a borderless window over the primary
 // monitor (one over each monitor where there are several), above every other
-// window, showing the screen as it was when the
-// capture was asked for, one frozen pixel on each screen pixel. The user drags
-// a rectangle with the left button; it is cut from the frozen picture, so
-// neither the outline nor anything that changed since can be in it. Any other
-// button cancels. The window destroys itself at the end of either.
+// window, showing the screen as it was when the capture was asked for, one
+// frozen pixel on each screen pixel. The user drags a rectangle with the left
+// button; it is cut from the frozen picture, so neither the outline nor
+// anything that changed since can be in it. Any other button cancels. The
+// window destroys itself at the end of either.
 class frmRect : public QWidget {
     Q_OBJECT
   public:

@@ -160,6 +160,39 @@ int main() {
             {std::string("ours ") + format, ms, fs::file_size(folder / ("capture." + ext))});
     }
 
+    // A standard capture with the pointer drawn in against one without, the
+    // runs taken in turns so that both see the same machine. The grab alone
+    // shows what the pointer costs; the whole capture, how much of it a user
+    // pays.
+    context.values.format = "JPG";
+    xcb_warp_pointer(c, XCB_NONE, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root, 0, 0, 0, 0,
+                     kWidth / 2, kHeight / 2);
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    const auto grabStandard = [&](bool drawPointer) {
+        tavrel::capture::CapturedPicturePtr picture;
+        tavrel::capture::GrabStandardThen(
+            *screen, {.activeWindowOnly = false, .monitors = 0, .drawPointer = drawPointer},
+            [&](tavrel::capture::CapturedPicturePtr grabbed) { picture = std::move(grabbed); });
+        return picture;
+    };
+    std::vector<double> grabPlain;
+    std::vector<double> grabPointer;
+    std::vector<double> capturePlain;
+    std::vector<double> capturePointer;
+    grabStandard(true); // warm up
+    for (int i = 0; i < 4 * runs; ++i) {
+        grabPlain.push_back(TimeMs([&] { grabStandard(false); }));
+        grabPointer.push_back(TimeMs([&] { grabStandard(true); }));
+    }
+    for (int i = 0; i < runs; ++i) {
+        const auto save = [&](bool drawPointer) {
+            saver.SaveCapture(grabStandard(drawPointer), false,
+                              tavrel::capture::InterpolationMode::HighQualityBilinear);
+        };
+        capturePlain.push_back(TimeMs([&] { save(false); }));
+        capturePointer.push_back(TimeMs([&] { save(true); }));
+    }
+
     Floor floor(c);
     floor.Grab();
     floor.Encode();
@@ -208,6 +241,19 @@ int main() {
                 double(png.bytes) / double(maimP.bytes));
     std::printf("ours JPG / maim JPG         %6.2fx time, %6.2fx size\n", jpg.ms / maimJ.ms,
                 double(jpg.bytes) / double(maimJ.bytes));
+
+    const double gPlain = Median(grabPlain);
+    const double gPointer = Median(grabPointer);
+    const double cPlain = Median(capturePlain);
+    const double cPointer = Median(capturePointer);
+    std::printf("\nstandard capture with the pointer drawn in, medians (grab: %d runs, capture "
+                "JPG: %d), in turns\n",
+                4 * runs, runs);
+    std::printf("%-22s %10s %10s %10s %8s\n", "what", "without", "with", "difference", "ratio");
+    std::printf("%-22s %10.3f %10.3f %10.3f %7.2fx\n", "grab ms", gPlain, gPointer,
+                gPointer - gPlain, gPointer / gPlain);
+    std::printf("%-22s %10.3f %10.3f %10.3f %7.2fx\n", "grab + save JPG ms", cPlain, cPointer,
+                cPointer - cPlain, cPointer / cPlain);
 
     screen.reset();
     xcb_disconnect(c);
