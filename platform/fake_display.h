@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace tavrel::platform {
@@ -33,6 +34,10 @@ class FakeDisplay final : public Display {
     explicit FakeDisplay(Rect screen = {0, 0, 1024, 768});
 
     void SetPrimaryMonitor(Rect monitor) { primary_ = monitor; }
+    // The monitors, the primary one first; by default the primary monitor
+    // alone.
+    void SetMonitors(std::vector<Rect> monitors) { monitors_ = std::move(monitors); }
+    void SetPointerImage(std::optional<PointerImage> image) { pointerImage_ = std::move(image); }
     void SetActiveWindow(WindowId window) { active_ = window; }
     void AddWindow(WindowId id, const Window& window) { windows_[id] = window; }
     void RemoveWindow(WindowId id) { windows_.erase(id); }
@@ -50,6 +55,10 @@ class FakeDisplay final : public Display {
 
     WindowId root() const override { return kRoot; }
     Rect primaryMonitor() override { return primary_.value_or(screen_); }
+    std::vector<Rect> monitors() override {
+        return monitors_.empty() ? std::vector<Rect>{primaryMonitor()} : monitors_;
+    }
+    std::optional<PointerImage> pointerImage() override { return pointerImage_; }
     WindowId activeWindow() override { return active_; }
     std::optional<Rect> outerRect(WindowId window) override;
     std::optional<Rect> clientRect(WindowId window) override;
@@ -61,6 +70,8 @@ class FakeDisplay final : public Display {
   private:
     Rect screen_;
     std::optional<Rect> primary_;
+    std::vector<Rect> monitors_;
+    std::optional<PointerImage> pointerImage_;
     WindowId active_ = 0;
     std::map<WindowId, Window> windows_;
     Point pointer_;

@@ -1,4 +1,5 @@
 #include "capture/grab.h"
+#include "capture/settings.h"
 #include "platform/fake_display.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +122,83 @@ TEST(GrabTest, PaletteTravelsWithThePicture) {
     EXPECT_EQ(picture->format(), platform::PixelFormat::Indexed8);
     ASSERT_TRUE(picture->palette());
     EXPECT_EQ((*picture->palette())[3], (platform::PaletteEntry{10, 20, 30}));
+}
+
+TEST(GrabStandardTest, ReadsWhatTheChoiceTakes) {
+    struct Case {
+        const char* what;
+        StandardChoice choice;
+        WindowId active;
+        std::optional<Rect> read; // none: nothing read, an empty picture
+    };
+    // The primary monitor on the right; the pointer on the left one.
+    const std::vector<Rect> monitors = {{1920, 0, 1280, 1024}, {0, 0, 1920, 1080}};
+    const Case cases[] = {
+        {"primary", {.monitors = kPrimaryMonitor}, 0, Rect{1920, 0, 1280, 1024}},
+        {"under the pointer", {.monitors = kMonitorUnderPointer}, 0, Rect{0, 0, 1920, 1080}},
+        {"all", {.monitors = kAllMonitors}, 0, Rect{0, 0, 3200, 1080}},
+        {"active window wins",
+         {.activeWindowOnly = true, .monitors = kAllMonitors},
+         kTopLevel,
+         Rect{100, 50, 640, 480}},
+        {"no active window", {.activeWindowOnly = true, .monitors = kAllMonitors}, 0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeDisplay display = MakeDesktop();
+        display.SetMonitors(monitors);
+        display.SetPointer({300, 400}, FakeDisplay::kRoot);
+        display.SetActiveWindow(c.active);
+        CapturedPicturePtr picture;
+        GrabStandardThen(display, c.choice, [&](CapturedPicturePtr p) { picture = std::move(p); });
+        ASSERT_NE(picture, nullptr);
+        if (!c.read) {
+            EXPECT_TRUE(picture->empty());
+            EXPECT_TRUE(display.readRequests().empty());
+            continue;
+        }
+        EXPECT_EQ(display.readRequests(), std::vector<Rect>{*c.read});
+        EXPECT_EQ(picture->width(), c.read->width);
+        EXPECT_EQ(picture->height(), c.read->height);
+    }
+}
+
+TEST(GrabStandardTest, AllMonitorsLeaveWhatLiesBetweenThemBlack) {
+    FakeDisplay display({0, 0, 3200, 1080});
+    display.SetMonitors({{1920, 0, 1280, 1024}, {0, 0, 1920, 1080}});
+    CapturedPicturePtr picture;
+    GrabStandardThen(display, {.monitors = kAllMonitors},
+                     [&](CapturedPicturePtr p) { picture = std::move(p); });
+    ASSERT_EQ(picture->width(), 3200);
+    const auto pixel = [&](int x, int y) {
+        const std::uint8_t* p = picture->data() + y * picture->stride() + x * 4;
+        return static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 |
+               p[0];
+    };
+    EXPECT_EQ(FakeDisplay::PositionOf(pixel(2000, 1023)), (Point{2000, 1023}));
+    EXPECT_EQ(pixel(2000, 1024), 0u);
+    EXPECT_EQ(FakeDisplay::PositionOf(pixel(1919, 1079)), (Point{1919, 1079}));
+}
+
+TEST(GrabStandardTest, PointerIsDrawnOnlyWhenAsked) {
+    for (const bool draw : {false, true}) {
+        SCOPED_TRACE(draw);
+        FakeDisplay display = MakeDesktop();
+        display.SetPrimaryMonitor({1920, 0, 1280, 1024});
+        display.SetPointerImage(
+            platform::PointerImage{.position = {2000, 100},
+                                   .hotSpot = {1, 1},
+                                   .width = 2,
+                                   .height = 2,
+                                   .argb = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}});
+        CapturedPicturePtr picture;
+        GrabStandardThen(display, {.monitors = kPrimaryMonitor, .drawPointer = draw},
+                         [&](CapturedPicturePtr p) { picture = std::move(p); });
+        ASSERT_EQ(picture->width(), 1280);
+        // The pointer's corner lands at 79, 99 of the picture.
+        const std::uint8_t* p = picture->data() + 99 * picture->stride() + 79 * 4;
+        EXPECT_EQ(p[0] == 0xFF && p[1] == 0xFF && p[2] == 0xFF, draw);
+    }
 }
 
 TEST(GrabTest, WrappedPixelsWithoutMemoryMakeAnEmptyPicture) {

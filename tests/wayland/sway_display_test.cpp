@@ -253,6 +253,14 @@ TEST_P(SwayDisplayOn, TellsTheFocusedWindowAndOutput) {
         ASSERT_TRUE(sway_->Command("focus output " + name));
         EXPECT_EQ(display_->primaryMonitor(), output(i));
         EXPECT_EQ(display_->outerRect(display_->root()), output(i));
+        // Every output, the focused one first.
+        std::vector<Rect> expected = {output(i)};
+        for (std::size_t j = 0; j < GetParam().outputs.size(); ++j) {
+            if (j != i) {
+                expected.push_back(output(j));
+            }
+        }
+        EXPECT_EQ(display_->monitors(), expected);
     }
 }
 
