@@ -53,7 +53,8 @@ class TwoMonitors : public ::testing::Test {
     // Starts the program with the options given, ending the one started
     // before and what it wrote: the options are read from the configuration
     // file, as a user who chose them in the window left them.
-    void StartProgram(int monitors, int drawPointer) {
+    void StartProgram(int monitors, int drawPointer,
+                      const std::vector<std::string>& environment = {}) {
         if (scene_) {
             program_->Stop();
             scene_.reset();
@@ -69,7 +70,7 @@ class TwoMonitors : public ::testing::Test {
         settings.standardMonitors = monitors;
         settings.drawPointer = drawPointer;
         ASSERT_TRUE(persist::SaveConfigFile(program_->folder() / "config.ini", settings).ok());
-        ASSERT_TRUE(program_->Start());
+        ASSERT_TRUE(program_->Start(environment));
         scene_ = X11Scene::Connect(display_->name());
         ASSERT_TRUE(scene_);
         // Over everything, the program's window included: made after it,
@@ -266,8 +267,13 @@ TEST_F(TwoMonitors, PointerIsDrawnAtItsPlaceOnlyWhenAsked) {
     }
 }
 
-TEST_F(TwoMonitors, RegionDragCrossesFromOneMonitorToTheNext) {
-    ASSERT_NO_FATAL_FAILURE(StartProgram(capture::kPrimaryMonitor, capture::kClear));
+// With the interface scaled by two as well: each overlay window is then half
+// as many of the toolkit's units, and still one frozen pixel on each pixel.
+class TwoMonitorsScaled : public TwoMonitors, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TwoMonitorsScaled, RegionDragCrossesFromOneMonitorToTheNext) {
+    ASSERT_NO_FATAL_FAILURE(StartProgram(capture::kPrimaryMonitor, capture::kClear,
+                                         {std::string("QT_SCALE_FACTOR=") + GetParam()}));
     const auto asked = program_->RunAgain({"--capture", "region"});
     ASSERT_EQ(asked.status, 0) << asked.err;
     // Once a window of the program lies above the covering ones, the screen
@@ -301,6 +307,11 @@ TEST_F(TwoMonitors, RegionDragCrossesFromOneMonitorToTheNext) {
     EXPECT_TRUE(AllOf(image, {120, 0, 320, 100}, kBlack));
     EXPECT_TRUE(AllOf(image, {440, 0, 160, 100}, kPrimaryColour));
 }
+
+INSTANTIATE_TEST_SUITE_P(Interface, TwoMonitorsScaled, ::testing::Values("1", "2"),
+                         [](const ::testing::TestParamInfo<const char*>& tested) {
+                             return std::string("Scale") + tested.param;
+                         });
 
 } // namespace
 } // namespace tavrel::test
