@@ -1,8 +1,8 @@
 #include "app/command_line.h"
 #include "app/end_signals.h"
+#include "app/first_capture_preparation.h"
 #include "app/frm_main.h"
 #include "app/instance_channel.h"
-#include "capture/image_writer.h"
 #include "platform/portal/desktop_loader.h"
 #include "triggers/command_listener.h"
 #include "ui/program_info.h"
@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <malloc.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -25,31 +24,6 @@ using tavrel::triggers::RemoteCommand;
 // window is built; under the sanitizers that takes seconds.
 constexpr int kConnectTimeoutMs = 5000;
 constexpr int kAnswerTimeoutMs = 15000;
-
-// Readies the image library on a thread of its own when a capture key first
-// goes down, so that the first capture from the keyboard finds it (partly)
-// loaded at the key's release. Not at start-up: loaded, the library keeps
-// some 20 MB resident for as long as the program waits unused.
-class WriterPreparation {
-  public:
-    explicit WriterPreparation(tavrel::triggers::modHook& hook) {
-        hook.setPressWatcher([this] {
-            if (!thread_.joinable()) {
-                thread_ = std::thread(tavrel::capture::PrepareImageWriter);
-            }
-        });
-    }
-    ~WriterPreparation() {
-        if (thread_.joinable()) {
-            thread_.join();
-        }
-    }
-    WriterPreparation(const WriterPreparation&) = delete;
-    WriterPreparation& operator=(const WriterPreparation&) = delete;
-
-  private:
-    std::thread thread_;
-};
 
 std::string ProgramName(const char* argv0) {
     const std::string name = argv0 != nullptr ? argv0 : "";
@@ -168,8 +142,11 @@ int main(int argc, char** argv) {
     // Before the window exists, so that a log-out during start-up is not
     // lost either: the request waits in the pipe for the event loop.
     tavrel::app::EndSignals endSignals;
-    tavrel::app::frmMain window(tavrel::platform::LoadDesktop(
-        tavrel::platform::CurrentEnvironment(QGuiApplication::platformName().toStdString())));
+    tavrel::platform::Backend backend = tavrel::platform::LoadDesktop(
+        tavrel::platform::CurrentEnvironment(QGuiApplication::platformName().toStdString()));
+    // Owned by the window from here on, for as long as the program runs.
+    tavrel::platform::Display* const display = backend.display.get();
+    tavrel::app::frmMain window(std::move(backend));
     QObject::connect(&endSignals, &tavrel::app::EndSignals::endRequested, &window,
                      [&window] { window.close(); });
     // A desktop session manager asks before it ends the session; the window
@@ -189,8 +166,6 @@ int main(int argc, char** argv) {
     if (line.command) {
         QTimer::singleShot(0, &window, [&window, command] { window.RunCommand(command); });
     }
-    WriterPreparation preparation(window.hook());
-    const int status = application.exec();
-    window.hook().setPressWatcher({});
-    return status;
+    tavrel::app::FirstCapturePreparation preparation(window, display);
+    return application.exec();
 }

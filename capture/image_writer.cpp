@@ -1,15 +1,49 @@
 #include "capture/image_writer.h"
 
+#include "imaging/bgrx_jpeg.h"
 #include "imaging/c_bitmap.h"
 #include "imaging/c_graphics.h"
+#include "imaging/encoders.h"
+#include "imaging/file_sink.h"
+#include "imaging/picture_import.h"
+#include "imaging/status.h"
 #include "imaging/vips_runtime.h"
 
+#include <new>
 #include <vips/vips8>
 
 namespace tavrel::capture {
 
+namespace {
+
+bool UnscaledJpeg(const CapturedPicture& picture, const EncodeRequest& request) {
+    return request.extension == "jpg" && request.jpegQuality >= 0 && request.jpegQuality <= 100 &&
+           request.target.width == picture.width() && request.target.height == picture.height() &&
+           imaging::CanWriteBgrxJpeg(picture);
+}
+
+// The same file the image objects write for an unscaled JPEG, and the same
+// failure texts, in half the time.
+std::optional<std::string> WriteUnscaledJpeg(const CapturedPicture& picture, int quality,
+                                             const std::string& path) {
+    imaging::FileSink sink(path);
+    const bool written = imaging::WriteBgrxJpeg(picture, quality, sink);
+    const bool closed = sink.Close();
+    if (written && closed) {
+        return std::nullopt;
+    }
+    const auto status =
+        sink.failed() || !closed ? imaging::Status::Win32Error : imaging::Status::GenericError;
+    return std::string(imaging::GdiErrorString(static_cast<std::int32_t>(status)));
+}
+
+} // namespace
+
 std::optional<std::string> WriteImageFile(const CapturedPicture& picture,
                                           const EncodeRequest& request, const std::string& path) {
+    if (UnscaledJpeg(picture, request)) {
+        return WriteUnscaledJpeg(picture, request.jpegQuality, path);
+    }
     // The image objects report failures through their error event; the first
     // one is the reason the file was not written.
     std::optional<std::string> failure;
@@ -54,21 +88,31 @@ std::optional<std::string> WriteImageFile(const CapturedPicture& picture,
     return failure;
 }
 
-void PrepareImageWriter() {
+void PrepareImageWriter(const ExpectedCapture& expected) {
     if (!imaging::StartVips()) {
         return;
     }
-    // The first save in each format looks up its saver and brings its code
-    // in from disk; a tiny image does both for the formats most captures use.
+    // An unscaled JPEG goes straight to libjpeg, which the loading brought
+    // in: nothing more to ready, and the capture need not wait for more.
+    if (expected.extension == "jpg" && !expected.scaled) {
+        vips_thread_shutdown();
+        return;
+    }
+    // Otherwise the first save brings the saver's code in from disk and
+    // fills fresh buffers; one full-size save of a black picture does both,
+    // and touches the buffer the capture's import will reuse.
     try {
-        const vips::VImage tiny =
-            vips::VImage::black(16, 16, vips::VImage::option()->set("bands", 3))
-                .cast(VIPS_FORMAT_UCHAR);
-        (void)tiny.jpegsave_buffer(vips::VImage::option()->set("Q", 80));
-        (void)tiny.pngsave_buffer(vips::VImage::option()->set("compression", 2));
+        const auto encoder = imaging::EncoderForPattern("*." + expected.extension);
+        if (encoder && expected.width > 0 && expected.height > 0) {
+            const auto codec =
+                imaging::InstalledEncoders()[static_cast<std::size_t>(*encoder)].codec;
+            imaging::EncodeAndDrop(imaging::ImportBlackPicture(expected.width, expected.height),
+                                   codec, 80);
+        }
     } catch (const vips::VError&) {
         // Only the head start is lost; the capture says what fails.
         vips_error_clear();
+    } catch (const std::bad_alloc&) {
     }
     // The calling thread may end now: its share of the library goes with it.
     vips_thread_shutdown();

@@ -22,9 +22,19 @@ struct EncodeRequest {
 std::optional<std::string> WriteImageFile(const CapturedPicture& picture,
                                           const EncodeRequest& request, const std::string& path);
 
-// Readies what WriteImageFile needs (the image library, its savers), so that
-// the first capture costs what later ones do. From any thread, any number of
-// times; a capture meanwhile waits for it to finish.
-void PrepareImageWriter();
+// What the next capture will most likely be: a picture of width x height
+// pixels written in the format the extension names, scaled or not.
+struct ExpectedCapture {
+    int width = 0;
+    int height = 0;
+    std::string extension;
+    bool scaled = false;
+};
+
+// Readies what WriteImageFile will need for such a capture (the image
+// library, the saver, the buffers), so that the first capture costs about
+// what later ones do. From any thread, any number of times; a capture
+// meanwhile waits for it to finish.
+void PrepareImageWriter(const ExpectedCapture& expected);
 
 } // namespace tavrel::capture

@@ -83,11 +83,11 @@ std::optional<std::string> WriteImageFile(const CapturedPicture& picture,
     return module->write(picture, request, path);
 }
 
-void PrepareImageWriter() {
+void PrepareImageWriter(const ExpectedCapture& expected) {
     const std::lock_guard lock(gModuleMutex);
     auto loaded = ModuleOrError();
     if (auto* module = std::get_if<const ImagingModule*>(&loaded)) {
-        (*module)->prepare();
+        (*module)->prepare(expected);
     }
 }
 

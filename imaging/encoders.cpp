@@ -105,39 +105,74 @@ std::optional<int> EncoderForPattern(std::string_view pattern) {
     return found->second;
 }
 
+namespace {
+
+// Metadata is stripped: a screen capture has no camera data to keep, and an
+// EXIF block would only add bytes.
+vips::VOption* SaveOptions(Codec codec, int quality) {
+    vips::VOption* options = vips::VImage::option()->set("strip", true);
+    switch (codec) {
+    case Codec::Bmp:
+        break;
+    case Codec::Jpeg:
+        // libjpeg treats quality 0 as 1; libvips refuses it.
+        options->set("Q", std::max(quality, 1));
+        break;
+    case Codec::Png:
+        // zlib level 2 with the "up" filter: as small as what other capture
+        // tools write at level 2 with adaptive filters, in about half the time.
+        options->set("compression", 2)->set("filter", VIPS_FOREIGN_PNG_FILTER_UP);
+        break;
+    case Codec::Gif:
+        // Higher efforts and dithering cost seconds on a full screen and make
+        // flat window areas noisy.
+        options->set("effort", 1)->set("dither", 0.0);
+        break;
+    case Codec::Tiff:
+        options->set("compression", VIPS_FOREIGN_TIFF_COMPRESSION_LZW);
+        break;
+    }
+    return options;
+}
+
+} // namespace
+
 void Encode(const vips::VImage& image, Codec codec, int quality, FileSink& sink) {
-    // Metadata is stripped: a screen capture has no camera data to keep, and
-    // an EXIF block would only add bytes.
     switch (codec) {
     case Codec::Bmp:
         WriteBmp(image, sink);
         return;
     case Codec::Jpeg:
-        // libjpeg treats quality 0 as 1; libvips refuses it.
-        image.jpegsave_target(
-            sink.Target(),
-            vips::VImage::option()->set("Q", std::max(quality, 1))->set("strip", true));
+        image.jpegsave_target(sink.Target(), SaveOptions(codec, quality));
         return;
     case Codec::Png:
-        // zlib level 2 with the "up" filter: as small as what other capture
-        // tools write at level 2 with adaptive filters, in about half the time.
-        image.pngsave_target(sink.Target(), vips::VImage::option()
-                                                ->set("compression", 2)
-                                                ->set("filter", VIPS_FOREIGN_PNG_FILTER_UP)
-                                                ->set("strip", true));
+        image.pngsave_target(sink.Target(), SaveOptions(codec, quality));
         return;
     case Codec::Gif:
-        // Higher efforts and dithering cost seconds on a full screen and make
-        // flat window areas noisy.
-        image.gifsave_target(
-            sink.Target(),
-            vips::VImage::option()->set("effort", 1)->set("dither", 0.0)->set("strip", true));
+        image.gifsave_target(sink.Target(), SaveOptions(codec, quality));
         return;
     case Codec::Tiff:
-        image.tiffsave_target(sink.Target(),
-                              vips::VImage::option()
-                                  ->set("compression", VIPS_FOREIGN_TIFF_COMPRESSION_LZW)
-                                  ->set("strip", true));
+        image.tiffsave_target(sink.Target(), SaveOptions(codec, quality));
+        return;
+    }
+}
+
+void EncodeAndDrop(const vips::VImage& image, Codec codec, int quality) {
+    switch (codec) {
+    case Codec::Bmp:
+        // Written here in one pass: nothing of the library's to ready.
+        return;
+    case Codec::Jpeg:
+        (void)image.jpegsave_buffer(SaveOptions(codec, quality));
+        return;
+    case Codec::Png:
+        (void)image.pngsave_buffer(SaveOptions(codec, quality));
+        return;
+    case Codec::Gif:
+        (void)image.gifsave_buffer(SaveOptions(codec, quality));
+        return;
+    case Codec::Tiff:
+        (void)image.tiffsave_buffer(SaveOptions(codec, quality));
         return;
     }
 }

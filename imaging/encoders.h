@@ -30,4 +30,8 @@ std::optional<int> EncoderForPattern(std::string_view pattern);
 // fails; the sink tells which.
 void Encode(const vips::VImage& image, Codec codec, int quality, FileSink& sink);
 
+// Encodes as Encode would and drops the result: the saver's code and buffers
+// are then ready for the next Encode.
+void EncodeAndDrop(const vips::VImage& image, Codec codec, int quality);
+
 } // namespace tavrel::imaging

@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev
   libxcb1-dev libxcb-shm0-dev libxcb-xinput-dev libxcb-xtest0-dev libxcb-xkb-dev
   libxcb-icccm4-dev libxcb-ewmh-dev libxcb-util-dev libxcb-randr0-dev libxcb-xfixes0-dev libxcb-shape0-dev
-  libvips-dev libcanberra-dev sound-theme-freedesktop
+  libvips-dev libjpeg62-turbo-dev libcanberra-dev sound-theme-freedesktop
   libwayland-dev wayland-protocols librust-wayland-protocols-dev nlohmann-json3-dev qt6-wayland
   fonts-crosextra-carlito
   # tests

@@ -8,6 +8,7 @@
 
 #include "bench/imaging/screen_frame.h"
 #include "capture/captured_picture.h"
+#include "capture/image_writer.h"
 #include "imaging/c_bitmap.h"
 #include "imaging/c_graphics.h"
 
@@ -158,6 +159,26 @@ void BM_LibraryJpegQ80(benchmark::State& state) {
     SaveThroughLibrary(state, "BM_LibraryJpegQ80", "*.jpg", frame.width, frame.height, &quality);
 }
 
+// What an unscaled JPEG capture costs the program: the whole write, from
+// the grabbed rows to the closed file.
+void BM_CaptureJpegQ80(benchmark::State& state) {
+    Fixture& f = Shared();
+    tavrel::capture::EncodeRequest request;
+    request.extension = "jpg";
+    request.target = {f.picture.width(), f.picture.height()};
+    request.jpegQuality = 80;
+    const auto path = f.dir / "capture-direct.jpg";
+    for (auto _ : state) {
+        if (const auto failure =
+                tavrel::capture::WriteImageFile(f.picture, request, path.string())) {
+            state.SkipWithError(failure->c_str());
+            return;
+        }
+    }
+    f.fileSizes["BM_CaptureJpegQ80"] = std::filesystem::file_size(path);
+    state.counters["KB"] = static_cast<double>(f.fileSizes["BM_CaptureJpegQ80"]) / 1024.0;
+}
+
 void BM_LibraryJpegQ80To1024x768(benchmark::State& state) {
     const auto quality = QualityParameters(80);
     SaveThroughLibrary(state, "BM_LibraryJpegQ80To1024x768", "*.jpg", 1024, 768, &quality);
@@ -206,6 +227,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
         ratio("JPEG q80 time, whole save / bare TurboJPEG", "BM_LibraryJpegQ80", "BM_TurboJpegQ80",
               times_);
         ratio("JPEG q80 size / TurboJPEG", "BM_LibraryJpegQ80", "BM_TurboJpegQ80", sizeValues);
+        ratio("JPEG q80 time, unscaled capture / TurboJPEG", "BM_CaptureJpegQ80", "BM_TurboJpegQ80",
+              times_);
         ratio("PNG time, whole save / level 2 adaptive encode", "BM_LibraryFormat/png",
               "BM_PngAtCaptureToolSettings", times_);
         ratio("PNG size / level 2 adaptive", "BM_LibraryFormat/png", "BM_PngAtCaptureToolSettings",
@@ -225,6 +248,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 BENCHMARK(BM_TurboJpegQ80)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibraryJpegQ80)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CaptureJpegQ80)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibraryJpegQ80To1024x768)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngAtCaptureToolSettings)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LibraryFormat, png, "*.png")->Unit(benchmark::kMillisecond);

@@ -1,3 +1,4 @@
+#include "imaging/bgrx_jpeg.h"
 #include "imaging/c_bitmap.h"
 #include "imaging/c_graphics.h"
 #include "tests/imaging/imaging_test_support.h"
@@ -6,6 +7,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 namespace tavrel::imaging::test {
 namespace {
@@ -94,6 +96,68 @@ TEST(Encoding, ImageFromPictureMatchesThePictureColours) {
             ASSERT_EQ(pixels.at(x, y), ScreenLike(x, y)) << x << "," << y;
         }
     }
+}
+
+TEST(Encoding, EveryPixelKeepsItsOwnColourWhateverTheWidth) {
+    // Pixels are copied several at a time with the rest one by one; a colour
+    // of each pixel's own shows any mix-up of neighbours or channels.
+    const auto unique = [](int x, int y) {
+        return Rgb{(x * 37 + y) % 256, (x * 11 + y * 101 + 50) % 256, (x * 3 + y * 29 + 200) % 256};
+    };
+    for (const int width : {1, 3, 4, 5, 8, 11}) {
+        cBitmap bitmap;
+        ASSERT_EQ(bitmap.CreateFromPicture(MakePicture(width, 3, unique)), Status::Ok);
+        const Pixels pixels = ImagePixels(bitmap);
+        for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < width; ++x) {
+                ASSERT_EQ(pixels.at(x, y), unique(x, y))
+                    << "width " << width << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
+std::string FileBytes(const std::filesystem::path& path) {
+    std::string bytes(std::filesystem::file_size(path), '\0');
+    std::ifstream in(path, std::ios::binary);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
+}
+
+// Unscaled JPEG captures skip the image objects; their files must not change
+// for it, whatever the quality (subsampling changes at 90) and the width
+// (partial blocks, padded rows).
+TEST(Encoding, JpegFromTheRowsIsByteForByteTheImageObjectsFile) {
+    const auto unique = [](int x, int y) {
+        return Rgb{(x * 37 + y) % 256, (x * 11 + y * 101 + 50) % 256, (x * 3 + y * 29 + 200) % 256};
+    };
+    TempDir dir;
+    for (const auto& picture : {ScreenPicture(), MakePicture(32, 16, unique)}) {
+        for (const int quality : {0, 1, 50, 80, 89, 90, 100}) {
+            SCOPED_TRACE(testing::Message() << picture.width() << " wide, quality " << quality);
+            const auto parameters = QualityParameters(quality);
+            ASSERT_EQ(Save(picture, "*.jpg", dir / "objects.jpg", &parameters), Status::Ok);
+            {
+                FileSink sink((dir / "rows.jpg").string());
+                ASSERT_TRUE(WriteBgrxJpeg(picture, quality, sink));
+                ASSERT_TRUE(sink.Close());
+            }
+            const std::string rows = FileBytes(dir / "rows.jpg");
+            ASSERT_FALSE(rows.empty());
+            EXPECT_TRUE(rows == FileBytes(dir / "objects.jpg"));
+        }
+    }
+}
+
+TEST(Encoding, JpegFromTheRowsReportsAFullDiskAndRefusesPaletteIndices) {
+    if (std::filesystem::exists("/dev/full")) {
+        FileSink full("/dev/full");
+        EXPECT_FALSE(WriteBgrxJpeg(MakePicture(640, 480, ScreenLike), 80, full));
+        EXPECT_TRUE(full.failed());
+    }
+    const auto indexed = MakeIndexedPicture(2, 1, {0, 1}, platform::Palette{});
+    EXPECT_FALSE(CanWriteBgrxJpeg(indexed));
+    EXPECT_FALSE(CanWriteBgrxJpeg(capture::CapturedPicture{}));
 }
 
 TEST(Encoding, PaletteIndicesBecomeTheirColours) {

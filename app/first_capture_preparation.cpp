@@ -1,0 +1,75 @@
+#include "app/first_capture_preparation.h"
+
+#include "app/pages/option_pages.h"
+#include "capture/image_writer.h"
+#include "capture/target_size.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace tavrel::app {
+namespace {
+
+// The standard capture's: the one a key most often asks for.
+capture::ExpectedCapture ExpectedStandardCapture(const capture::Settings& settings,
+                                                 platform::Rect screen) {
+    capture::ExpectedCapture expected{screen.width, screen.height, settings.format};
+    std::transform(expected.extension.begin(), expected.extension.end(), expected.extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const capture::Size size{screen.width, screen.height};
+    const auto target =
+        capture::TargetSize(size, settings.resizeStandard == capture::kSet, settings);
+    expected.scaled = !target || *target != size;
+    return expected;
+}
+
+// Keeps the page reads from being left out by the compiler.
+volatile std::uint8_t gTouched = 0;
+
+void WarmGrab(platform::Display& display, platform::Rect screen) {
+    if (screen.empty()) {
+        return;
+    }
+    // The pixels go back to the display's pool when dropped; reading a byte
+    // of each page maps it in this program as well.
+    const auto pixels = display.readScreen(screen);
+    if (!pixels || !pixels->storage) {
+        return;
+    }
+    const std::uint8_t* bytes = pixels->storage->data();
+    const std::size_t size = pixels->storage->size();
+    std::uint8_t sum = 0;
+    for (std::size_t at = 0; at < size; at += 4096) {
+        sum = static_cast<std::uint8_t>(sum + bytes[at]);
+    }
+    gTouched = sum;
+}
+
+} // namespace
+
+FirstCapturePreparation::FirstCapturePreparation(frmMain& window, platform::Display* display)
+    : window_(window), display_(display) {
+    window_.hook().setPressWatcher([this] { prepare(); });
+}
+
+FirstCapturePreparation::~FirstCapturePreparation() {
+    window_.hook().setPressWatcher({});
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+}
+
+void FirstCapturePreparation::prepare() {
+    if (thread_.joinable()) {
+        return;
+    }
+    const platform::Rect screen =
+        display_ != nullptr ? display_->primaryMonitor() : platform::Rect{};
+    thread_ = std::thread(capture::PrepareImageWriter,
+                          ExpectedStandardCapture(window_.pages().settings(), screen));
+    if (display_ != nullptr) {
+        WarmGrab(*display_, screen);
+    }
+}
+
+} // namespace tavrel::app

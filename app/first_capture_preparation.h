@@ -1,0 +1,34 @@
+#pragma once
+
+#include "app/frm_main.h"
+#include "platform/display.h"
+
+#include <thread>
+
+namespace tavrel::app {
+
+// Readies the first capture when a capture key first goes down, so that it
+// finds everything ready at the key's release: the image library, its saver
+// and buffers on a thread of their own, and meanwhile, on the window's
+// thread, the grab's shared memory, which the display server and this
+// program each touch once. Not at start-up: loaded, the library keeps some
+// 20 MB resident for as long as the program waits unused. Fresh memory costs
+// more to touch the first time than the copy and encode that fill it.
+class FirstCapturePreparation {
+  public:
+    // display: the window's, or null where there is none.
+    FirstCapturePreparation(frmMain& window, platform::Display* display);
+    // Waits for the preparing thread.
+    ~FirstCapturePreparation();
+    FirstCapturePreparation(const FirstCapturePreparation&) = delete;
+    FirstCapturePreparation& operator=(const FirstCapturePreparation&) = delete;
+
+  private:
+    void prepare();
+
+    frmMain& window_;
+    platform::Display* display_;
+    std::thread thread_;
+};
+
+} // namespace tavrel::app
