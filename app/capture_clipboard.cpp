@@ -29,20 +29,15 @@ bool CopyCaptureToClipboard(const QString& path) {
                      qPrintable(path), qPrintable(reader.errorString()));
         return false;
     }
-    QByteArray png = bytes;
-    if (format != "png") {
-        QBuffer encoded(&png);
-        png.clear();
-        encoded.open(QIODevice::WriteOnly);
-        if (!picture.save(&encoded, "PNG")) {
-            std::fprintf(stderr, "tavrel-screenshot: the capture was not copied: %s\n",
-                         qPrintable(path));
-            return false;
-        }
-    }
     auto* data = new QMimeData;
     data->setImageData(picture);
-    data->setData(QStringLiteral("image/png"), png);
+    // A PNG file is offered as it is. For the other formats the toolkit
+    // offers "image/png" as well and encodes it only when a program pastes:
+    // a full-screen PNG encode here would hold up the window after every
+    // capture for a paste that may never come.
+    if (format == "png") {
+        data->setData(QStringLiteral("image/png"), bytes);
+    }
     // The clipboard owns the data from here on.
     QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
     return true;
