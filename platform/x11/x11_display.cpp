@@ -230,18 +230,32 @@ Rect X11Display::FetchScreenRect() {
     return screenRect_;
 }
 
+std::vector<X11Display::Monitor> X11Display::FetchMonitors() {
+    std::vector<Monitor> result;
+    if (randrMinor_ < 5) {
+        return result;
+    }
+    auto monitors = WaitReply(xcb_randr_get_monitors_reply, c_,
+                              xcb_randr_get_monitors(c_, root_, /*get_active=*/1));
+    if (!monitors) {
+        return result;
+    }
+    for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); it.rem != 0;
+         xcb_randr_monitor_info_next(&it)) {
+        const xcb_randr_monitor_info_t* m = it.data;
+        if (m->width > 0 && m->height > 0) {
+            result.push_back({{m->x, m->y, m->width, m->height}, m->primary != 0});
+        }
+    }
+    return result;
+}
+
 Rect X11Display::primaryMonitor() {
     DropQueuedEvents();
     if (randrMinor_ >= 5) {
-        auto monitors = WaitReply(xcb_randr_get_monitors_reply, c_,
-                                  xcb_randr_get_monitors(c_, root_, /*get_active=*/1));
-        if (monitors) {
-            for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); it.rem != 0;
-                 xcb_randr_monitor_info_next(&it)) {
-                const xcb_randr_monitor_info_t* m = it.data;
-                if (m->primary != 0 && m->width > 0 && m->height > 0) {
-                    return {m->x, m->y, m->width, m->height};
-                }
+        for (const Monitor& monitor : FetchMonitors()) {
+            if (monitor.primary) {
+                return monitor.rect;
             }
         }
     } else if (randrMinor_ >= 3) {
@@ -266,21 +280,10 @@ Rect X11Display::primaryMonitor() {
 std::vector<Rect> X11Display::monitors() {
     DropQueuedEvents();
     std::vector<Rect> result;
-    if (randrMinor_ >= 5) {
-        auto monitors = WaitReply(xcb_randr_get_monitors_reply, c_,
-                                  xcb_randr_get_monitors(c_, root_, /*get_active=*/1));
-        if (monitors) {
-            for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); it.rem != 0;
-                 xcb_randr_monitor_info_next(&it)) {
-                const xcb_randr_monitor_info_t* m = it.data;
-                if (m->width == 0 || m->height == 0) {
-                    continue;
-                }
-                result.push_back({m->x, m->y, m->width, m->height});
-                if (m->primary != 0) {
-                    std::rotate(result.begin(), result.end() - 1, result.end());
-                }
-            }
+    for (const Monitor& monitor : FetchMonitors()) {
+        result.push_back(monitor.rect);
+        if (monitor.primary) {
+            std::rotate(result.begin(), result.end() - 1, result.end());
         }
     }
     if (result.empty()) {

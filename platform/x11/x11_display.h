@@ -86,6 +86,12 @@ class X11Display final : public Display {
     X11Display() = default;
 
     Rect FetchScreenRect();
+    struct Monitor {
+        Rect rect;
+        bool primary = false;
+    };
+    // The RandR 1.5 monitors in the server's order; none without RandR 1.5.
+    std::vector<Monitor> FetchMonitors();
     std::optional<Rect> WindowRectInRoot(xcb_window_t window, bool withBorder);
     std::optional<std::vector<xcb_window_t>> PathToRoot(xcb_window_t window);
     std::vector<bool> HaveWmState(const std::vector<xcb_window_t>& windows);
