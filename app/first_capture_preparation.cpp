@@ -1,11 +1,9 @@
 #include "app/first_capture_preparation.h"
 
 #include "app/pages/option_pages.h"
+#include "capture/file_naming.h"
 #include "capture/image_writer.h"
 #include "capture/target_size.h"
-
-#include <algorithm>
-#include <cctype>
 
 namespace tavrel::app {
 namespace {
@@ -13,9 +11,8 @@ namespace {
 // The standard capture's: the one a key most often asks for.
 capture::ExpectedCapture ExpectedStandardCapture(const capture::Settings& settings,
                                                  platform::Rect screen) {
-    capture::ExpectedCapture expected{screen.width, screen.height, settings.format};
-    std::transform(expected.extension.begin(), expected.extension.end(), expected.extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    capture::ExpectedCapture expected{screen.width, screen.height,
+                                      capture::FormatExtension(settings)};
     const capture::Size size{screen.width, screen.height};
     const auto target =
         capture::TargetSize(size, settings.resizeStandard == capture::kSet, settings);

@@ -34,11 +34,15 @@ std::string CaptureFileName(const Settings& settings, std::int16_t counter, cons
         const std::string date = ReplaceAll(ui::DateText(now), '/', "-");
         name += " - " + time + " " + date;
     }
+    name += "." + FormatExtension(settings);
+    return name;
+}
+
+std::string FormatExtension(const Settings& settings) {
     std::string extension = settings.format;
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    name += "." + extension;
-    return name;
+    return extension;
 }
 
 std::optional<ChosenName> ChooseCaptureName(const Settings& settings, std::int16_t counter,

@@ -16,6 +16,9 @@ namespace tavrel::capture {
 // format's extension in lower case.
 std::string CaptureFileName(const Settings& settings, std::int16_t counter, const std::tm& now);
 
+// The extension of the chosen format: its name in lower case.
+std::string FormatExtension(const Settings& settings);
+
 struct ChosenName {
     std::string path;
     std::int16_t counter = 0; // the number the name carries

@@ -89,13 +89,13 @@ std::optional<std::string> WriteImageFile(const CapturedPicture& picture,
 }
 
 void PrepareImageWriter(const ExpectedCapture& expected) {
-    if (!imaging::StartVips()) {
+    // An unscaled JPEG goes straight to libjpeg, which the loading brought
+    // in: nothing more to ready, not even libvips, and the capture need not
+    // wait for more.
+    if (expected.extension == "jpg" && !expected.scaled) {
         return;
     }
-    // An unscaled JPEG goes straight to libjpeg, which the loading brought
-    // in: nothing more to ready, and the capture need not wait for more.
-    if (expected.extension == "jpg" && !expected.scaled) {
-        vips_thread_shutdown();
+    if (!imaging::StartVips()) {
         return;
     }
     // Otherwise the first save brings the saver's code in from disk and

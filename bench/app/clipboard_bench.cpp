@@ -40,22 +40,17 @@ double MedianMs(const std::function<void()>& work) {
     return times[times.size() / 2];
 }
 
-class FrameStorage final : public tavrel::platform::PixelStorage {
-  public:
-    explicit FrameStorage(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
-    std::uint8_t* data() override { return bytes_.data(); }
-    std::size_t size() const override { return bytes_.size(); }
-
-  private:
-    std::vector<std::uint8_t> bytes_;
-};
-
 tavrel::capture::CapturedPicture FramePicture(const tavrel::bench::ScreenFrame& frame) {
     tavrel::platform::GrabbedPixels pixels;
     pixels.width = frame.width;
     pixels.height = frame.height;
     pixels.stride = frame.stride;
-    pixels.storage = std::make_unique<FrameStorage>(frame.bgrx);
+    pixels.storage = tavrel::platform::HeapPixelStorage::Allocate(frame.bgrx.size());
+    if (!pixels.storage) {
+        std::fprintf(stderr, "clipboard_bench: out of memory\n");
+        std::exit(1);
+    }
+    std::memcpy(pixels.storage->data(), frame.bgrx.data(), frame.bgrx.size());
     return tavrel::capture::CapturedPicture(std::move(pixels));
 }
 
