@@ -74,10 +74,15 @@ bool CaptureNotice::Announce(const QString& path) {
     watchActions();
 
     const QFileInfo file(path);
-    const QString openFolder = QString::fromStdString(texts_.line(persist::line::kOpenFolder));
-    // "default" is a click on the notice itself: it opens the folder too.
-    const QStringList actions{QStringLiteral("default"), openFolder, kOpenFolderAction, openFolder};
-    QVariantMap hints{{QStringLiteral("urgency"), QVariant::fromValue<uchar>(0)}};
+    // "default" is a click on the notice itself, which opens the picture. Some
+    // servers (Xfce's) show it as a button too, so its label must tell it
+    // apart from the folder's.
+    const QStringList actions{
+        QStringLiteral("default"), QString::fromStdString(texts_.line(persist::line::kOpenCapture)),
+        kOpenFolderAction, QString::fromStdString(texts_.line(persist::line::kOpenFolder))};
+    // Normal urgency: GNOME files a low-urgency notice away without a banner,
+    // and a hidden program's capture would then go unseen.
+    QVariantMap hints{{QStringLiteral("urgency"), QVariant::fromValue<uchar>(1)}};
     if (const QVariant thumbnail = ThumbnailHint(path); thumbnail.isValid()) {
         hints.insert(QStringLiteral("image-data"), thumbnail);
     }
@@ -89,17 +94,18 @@ bool CaptureNotice::Announce(const QString& path) {
         QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("Notify"));
     notify << QCoreApplication::applicationName() << shownId_ << QStringLiteral("camera-photo")
            << summary << file.fileName() << actions << hints << kServerTimeout;
-    const QString folder = file.absolutePath();
+    const QString capture = file.absoluteFilePath();
     auto* reply = new QDBusPendingCallWatcher(bus.asyncCall(notify), this);
     connect(reply, &QDBusPendingCallWatcher::finished, this,
-            [this, folder](QDBusPendingCallWatcher* call) {
+            [this, capture](QDBusPendingCallWatcher* call) {
                 const QDBusPendingReply<uint> answer = *call;
                 if (answer.isError()) {
                     std::fprintf(stderr, "tavrel-screenshot: the notice was refused: %s\n",
                                  qPrintable(answer.error().message()));
                 } else {
                     shownId_ = answer.value();
-                    shownFolder_ = folder;
+                    shownCapture_ = capture;
+                    acted_ = false;
                 }
                 call->deleteLater();
             });
@@ -116,12 +122,17 @@ void CaptureNotice::watchActions() {
 }
 
 void CaptureNotice::actionInvoked(uint id, const QString& action) {
-    // Other programs' notices come through the same signal.
-    if (id == 0 || id != shownId_ || shownFolder_.isEmpty()) {
+    // Other programs' notices come through the same signal, and GNOME's shell
+    // sends a click on a notice twice: one notice opens one thing once.
+    if (id == 0 || id != shownId_ || shownCapture_.isEmpty() || acted_) {
         return;
     }
-    if (action == QLatin1String("default") || action == kOpenFolderAction) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(shownFolder_));
+    if (action == QLatin1String("default")) {
+        acted_ = true;
+        QDesktopServices::openUrl(QUrl::fromLocalFile(shownCapture_));
+    } else if (action == kOpenFolderAction) {
+        acted_ = true;
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(shownCapture_).absolutePath()));
     }
 }
 

@@ -13,8 +13,8 @@ namespace tavrel::app {
 
 // The desktop notification after a capture saved while the window is hidden
 // in the notification area: the file's name, a thumbnail, and the actions
-// that open the file's folder. Each notice replaces the one before instead of
-// stacking up, and timed captures get at most one a second.
+// that open the picture (a click on the notice) and its folder. Each notice replaces the one before
+// instead of stacking up, and timed captures get at most one a second.
 class CaptureNotice : public QObject {
     Q_OBJECT
   public:
@@ -32,8 +32,9 @@ class CaptureNotice : public QObject {
 
     const persist::LanguageStrings& texts_;
     capture::NoticePacing pacing_;
-    uint shownId_ = 0;    // the notice on screen, which the next one replaces
-    QString shownFolder_; // what its actions open
+    uint shownId_ = 0;     // the notice on screen, which the next one replaces
+    QString shownCapture_; // the file it announces
+    bool acted_ = false;   // one of its actions has been carried out
     bool watching_ = false;
 };
 

@@ -164,7 +164,7 @@ ConfigBinding::ConfigBinding(OptionPages& pages, std::string& language, ConfigPl
     : pages_(pages), language_(language), places_(std::move(places)) {}
 
 persist::ConfigLoadResult ConfigBinding::LoadConfig() {
-    // The home folder stands for the Windows drive of a foreign file.
+    // The home folder stands for the drive letter a foreign file names.
     const char* home = std::getenv("HOME");
     const persist::ConfigReadContext context{home != nullptr ? home : "", places_.themeFolder,
                                              ui::CurrentDecimalSeparator()};

@@ -78,8 +78,9 @@ frmMain::frmMain(platform::Backend backend, QWidget* parent)
                                   [this](const QString& text) { return tray_->TellFailure(text); });
     saveContext_.followSavesWith([this](const QString& path) { followSave(path); });
     connect(helpMenu_, &HelpMenu::aboutRequested, this, [this] { ShowAbout(this, texts_); });
-    languages_->addTextSetter(
-        [this](const persist::LanguageStrings&) { helpMenu_->ApplyLanguage(); });
+    languages_->addTextSetter([this](const persist::LanguageStrings&) {
+        helpMenu_->ApplyLanguage(languages_->language());
+    });
     languages_->addTextSetter([this](const persist::LanguageStrings&) { tray_->ApplyLanguage(); });
     languages_->addTextSetter([this](const persist::LanguageStrings&) { autosave_.changed(); });
     languages_->addTextSetter([this](const persist::LanguageStrings& texts) {

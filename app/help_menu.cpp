@@ -1,5 +1,6 @@
 #include "app/help_menu.h"
 
+#include "persist/language_file.h"
 #include "persist/language_strings.h"
 #include "ui/program_info.h"
 #include "ui/widgets/fonts.h"
@@ -59,13 +60,15 @@ void HelpMenu::clicked(int index) {
     popHelp->popup(QCursor::pos());
 }
 
-void HelpMenu::ApplyLanguage() {
+void HelpMenu::ApplyLanguage(const std::string& language) {
+    language_ = language;
     menHelp->setText(QString::fromStdString(texts_.line(kHelpLine)));
     menSobre->setText(QString::fromStdString(texts_.line(kAboutLine)));
 }
 
 void HelpMenu::OpenHelp() {
-    const QString file = QString::fromStdString(ui::ProgramFolder().value_or(".") + "/leiame.html");
+    const QString file =
+        QString::fromStdString(persist::HelpFile(ui::ProgramFolder().value_or("."), language_));
     // A missing help file opens nothing, without a message.
     if (QFileInfo::exists(file)) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(file));

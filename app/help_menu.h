@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <array>
+#include <string>
 
 class QAction;
 class QLabel;
@@ -29,9 +30,11 @@ class HelpMenu : public QObject {
     QAction* menHelp;
     QAction* menSobre;
 
-    void ApplyLanguage();
-    // Opens the help file beside the program with the desktop's viewer.
-    static void OpenHelp();
+    // language: the name of the language the texts are in, whose help page
+    // the menu opens.
+    void ApplyLanguage(const std::string& language);
+    // Opens the help page of the language with the desktop's viewer.
+    void OpenHelp();
 
   signals:
     void hideRequested();
@@ -42,6 +45,7 @@ class HelpMenu : public QObject {
 
     QWidget& window_;
     const persist::LanguageStrings& texts_;
+    std::string language_;
 };
 
 } // namespace tavrel::app

@@ -39,7 +39,7 @@ set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_CONTACT "${TAVREL_MAINTAINER}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "resident screen-capture tool for X11 desktops")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "resident screen-capture tool for X11 and Wayland desktops")
 # Debian shows the description as it stands: lines under 80 columns.
 string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "Tavrel Screenshot captures the whole screen or the active window, a"

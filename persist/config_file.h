@@ -111,7 +111,7 @@ class ConfigTarget {
 
 struct ConfigReadContext {
     // What the destination becomes when the header is foreign: the home
-    // folder, standing for the drive the Windows program used.
+    // folder, standing for the drive letter such a file names.
     std::string homeDrive;
     // The folder of the theme files, for the test of line 25.
     std::string themeFolder;

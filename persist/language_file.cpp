@@ -37,6 +37,7 @@ void AddLaterLines(LanguageStrings& texts) {
         {line::kOpenFolder, "Open folder"},
         {line::kClipboardNeedsFocus, "Here the clipboard takes a picture only while the window "
                                      "has the focus: hidden, it is not copied."},
+        {line::kOpenCapture, "Open picture"},
     };
     for (const auto& [number, text] : kBuiltIn) {
         if (texts.line(number).empty()) {
@@ -52,6 +53,17 @@ std::string LanguageFolder(const std::string& programFolder) {
 
 std::string LanguageFile(const std::string& programFolder, const std::string& name) {
     return ui::ListedFile(LanguageFolder(programFolder), name, kExtension).string();
+}
+
+std::string HelpFile(const std::string& programFolder, const std::string& name) {
+    if (!name.empty() && name.find('/') == std::string::npos) {
+        const std::filesystem::path page =
+            ui::ListedFile(LanguageFolder(programFolder), name, ".html");
+        if (std::error_code error; std::filesystem::is_regular_file(page, error)) {
+            return page.string();
+        }
+    }
+    return programFolder + "/leiame.html";
 }
 
 std::vector<std::string> ListLanguageNames(const std::string& programFolder) {

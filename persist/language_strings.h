@@ -9,10 +9,10 @@ namespace tavrel::persist {
 // until a language file has been read.
 class LanguageStrings {
   public:
-    // Lines of a language file; lines 89 to 107 are optional (the failure
+    // Lines of a language file; lines 89 to 108 are optional (the failure
     // status, what some desktops do not allow, then the texts of the monitor
     // choice, the clipboard, the pointer and the notice after a capture).
-    static constexpr int kLineCount = 107;
+    static constexpr int kLineCount = 108;
 
     const std::string& line(int number) const {
         static const std::string empty;
@@ -57,6 +57,7 @@ inline constexpr int kNotifyHint = 104;
 inline constexpr int kCaptureSaved = 105; // the notice's title
 inline constexpr int kOpenFolder = 106;   // the notice's action
 inline constexpr int kClipboardNeedsFocus = 107;
+inline constexpr int kOpenCapture = 108; // the notice's default action
 } // namespace line
 
 } // namespace tavrel::persist

@@ -12,9 +12,9 @@
 namespace tavrel::ui {
 
 // The program's own text files: one value per line, the meaning of a value
-// given by its line number. A file is Windows-1252, so that files made for
-// the Windows version of the program read the same and are written back byte
-// for byte, unless its text needs characters the code page lacks (a Cyrillic
+// given by its line number. A file is Windows-1252, the program's own code
+// page for these files, so that older files read the same and are written
+// back byte for byte, unless its text needs characters the code page lacks (a Cyrillic
 // home folder, a Greek file name): then the whole file is UTF-8. Reading tells
 // them apart: a file that is valid UTF-8 is UTF-8, any other is Windows-1252.
 // Plain ASCII reads the same either way; code page text that happens to be

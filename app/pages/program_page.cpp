@@ -24,7 +24,7 @@ ProgramPage::ProgramPage(const persist::LanguageStrings& texts, QWidget* parent)
     cboTema->setGeometry(130, 63, 160, 22);
     connect(cboTema, &QComboBox::currentIndexChanged, this, &ProgramPage::themeChosen);
     startWithSession = MakeCheckOption(
-        QStringLiteral("Iniciar o Tavrel Screenshot ao carregar o Windows"), 0, 100, this);
+        QStringLiteral("Iniciar o Tavrel Screenshot ao entrar na sessão"), 0, 100, this);
     startInTray =
         MakeCheckOption(QStringLiteral("Iniciar diretamente na bandeja do sistema"), 0, 124, this);
     notifyHidden =

@@ -156,9 +156,11 @@ TEST(ClipboardAfterCapture, StaysEmptyWhileTheOptionIsClear) {
 }
 
 // A user hides the program in the notification area and captures with the
-// keys: each capture is announced, the notice replacing the one before, the
-// clipboard still takes the picture, and the notice's action opens the folder.
-TEST(HiddenCapture, IsAnnouncedWithAThumbnailAndItsActionOpensTheFolder) {
+// keys: each capture is announced with normal urgency (GNOME shows no banner
+// for a low one), the notice replacing the one before, the clipboard still
+// takes the picture; a click on the notice opens the picture once, however
+// often the server reports it, and its button opens the folder.
+TEST(HiddenCapture, IsAnnouncedWithAThumbnailAndItsActionsOpenThePictureAndTheFolder) {
     auto display =
         TestDisplay::Start({.width = kScreenWidth, .height = kScreenHeight, .windowManager = true});
     ASSERT_TRUE(display);
@@ -197,8 +199,10 @@ TEST(HiddenCapture, IsAnnouncedWithAThumbnailAndItsActionOpensTheFolder) {
     EXPECT_EQ(notice.replacesId, 0u);
     EXPECT_EQ(notice.imageWidth, 256);
     EXPECT_EQ(notice.imageHeight, 256 * kScreenHeight / kScreenWidth);
+    EXPECT_EQ(notice.urgency, 1);
+    // Servers that show the default action as a button show two different ones.
     EXPECT_EQ(notice.actions,
-              (std::vector<std::string>{"default", "Abrir pasta", "open-folder", "Abrir pasta"}));
+              (std::vector<std::string>{"default", "Abrir imagem", "open-folder", "Abrir pasta"}));
     // The hidden program still owns the clipboard.
     EXPECT_EQ(ReadClipboard(display->name(), "image/png"), FileContents(first));
 
@@ -211,11 +215,25 @@ TEST(HiddenCapture, IsAnnouncedWithAThumbnailAndItsActionOpensTheFolder) {
     EXPECT_EQ(replacing.body, second.filename().string());
     EXPECT_EQ(replacing.replacesId, notice.id);
 
-    ASSERT_TRUE(bus->InvokeAction(replacing.id, "open-folder"));
+    ASSERT_TRUE(bus->InvokeAction(replacing.id, "default"));
+    ASSERT_TRUE(bus->InvokeAction(replacing.id, "default"));
+    const std::string openedPicture = "file://" + second.string() + "\n";
+    EXPECT_TRUE(Eventually([&] { return FileContents(opened) == openedPicture; }))
+        << FileContents(opened);
+    // Each notice is acted on once; the next capture's notice opens its folder.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    const fs::path third = captures.CaptureStandard();
+    ASSERT_FALSE(third.empty());
+    ASSERT_TRUE(Eventually([&] { return bus->notifications().size() == 3; }));
+    ASSERT_TRUE(bus->InvokeAction(bus->notifications().back().id, "open-folder"));
+    ASSERT_TRUE(bus->InvokeAction(bus->notifications().back().id, "open-folder"));
     EXPECT_TRUE(Eventually([&] {
-        return FileContents(opened) == "file://" + captures.folder().string() + "\n";
+        return FileContents(opened) ==
+               openedPicture + "file://" + captures.folder().string() + "\n";
     })) << FileContents(opened);
-    EXPECT_EQ(bus->notifications().size(), 2u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(FileContents(opened), openedPicture + "file://" + captures.folder().string() + "\n");
+    EXPECT_EQ(bus->notifications().size(), 3u);
 }
 
 } // namespace

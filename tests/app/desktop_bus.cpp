@@ -99,6 +99,10 @@ class NotificationServer : public QObject {
             notification.actions.push_back(action.toStdString());
         }
         ReadImageHint(hints.value(QStringLiteral("image-data")), notification);
+        if (const QVariant urgency = hints.value(QStringLiteral("urgency"));
+            urgency.isValid() && urgency.canConvert<uchar>()) {
+            notification.urgency = urgency.value<uchar>();
+        }
         std::lock_guard lock(records_.mutex);
         notification.id = replacesId != 0 ? replacesId : ++lastId_;
         records_.notifications.push_back(notification);

@@ -43,6 +43,7 @@ class DesktopBus {
         unsigned id = 0;                  // what the server answered
         unsigned replacesId = 0;          // the notification it replaces, 0 for none
         std::vector<std::string> actions; // identifier, label, identifier, label...
+        int urgency = -1;                 // the "urgency" hint, -1 without one
         // The "image-data" hint's picture, -1 without a well-formed one.
         int imageWidth = -1;
         int imageHeight = -1;

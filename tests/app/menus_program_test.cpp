@@ -1,7 +1,9 @@
 // The items of the real program's two menus, chosen as a user chooses them:
 // the icon menu's restore item brings the hidden window back, the help menu
-// opens the help file beside the program with the desktop's viewer, or the
-// about window.
+// opens the help page of the chosen language (the Portuguese one, beside the
+// program, where the language has none of its own) with the desktop's viewer,
+// or the about window.
+#include "persist/config_file.h"
 #include "tests/app/program_under_test.h"
 #include "tests/support/eventually.h"
 #include "tests/support/file_contents.h"
@@ -43,6 +45,8 @@ struct MenuCase {
     enum class Menu { Icon, Help } menu;
     std::vector<std::string> keys; // that choose the item in the open menu
     enum class Effect { WindowBack, HelpFileOpened, AboutWindow } effect;
+    const char* language = "Portugues";
+    const char* helpPage = "leiame.html"; // in the program folder
 };
 
 void PrintTo(const MenuCase& c, std::ostream* os) {
@@ -62,6 +66,10 @@ class MenuItem : public ::testing::TestWithParam<MenuCase> {
         std::ofstream(bin / "xdg-open")
             << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << opened().string() << "'\n";
         fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+        capture::Settings settings;
+        settings.outputDir = program_->home().string();
+        settings.language = GetParam().language;
+        ASSERT_TRUE(persist::SaveConfigFile(program_->folder() / "config.ini", settings).ok());
         const char* path = std::getenv("PATH");
         ASSERT_TRUE(program_->Start({"PATH=" + bin.string() + ":" + (path ? path : "/usr/bin")}));
     }
@@ -101,11 +109,12 @@ class MenuItem : public ::testing::TestWithParam<MenuCase> {
             return program_->WindowViewable() && !program_->TrayIconCentre().has_value();
         case MenuCase::Effect::HelpFileOpened:
             return FileContents(opened()) ==
-                   "file://" + (program_->folder() / "leiame.html").string() + "\n";
+                   "file://" + (program_->folder() / GetParam().helpPage).string() + "\n";
         case MenuCase::Effect::AboutWindow: {
-            const auto about = program_->Query({"xdotool", "search", "--all", "--onlyvisible",
-                                                "--pid", std::to_string(program_->pid()), "--name",
-                                                "^" + ShippedLine("Portugues.lng", 71) + "$"});
+            const auto about = program_->Query(
+                {"xdotool", "search", "--all", "--onlyvisible", "--pid",
+                 std::to_string(program_->pid()), "--name",
+                 "^" + ShippedLine((std::string(GetParam().language) + ".lng").c_str(), 71) + "$"});
             return about && !about->empty();
         }
         }
@@ -141,6 +150,18 @@ INSTANTIATE_TEST_SUITE_P(Program, MenuItem,
                                                     MenuCase::Menu::Help,
                                                     {"Down", "Return"},
                                                     MenuCase::Effect::HelpFileOpened},
+                                           MenuCase{"HelpMenuHelpInEnglish",
+                                                    MenuCase::Menu::Help,
+                                                    {"Down", "Return"},
+                                                    MenuCase::Effect::HelpFileOpened,
+                                                    "English",
+                                                    "language/English.html"},
+                                           MenuCase{"HelpMenuHelpInSpanish",
+                                                    MenuCase::Menu::Help,
+                                                    {"Down", "Return"},
+                                                    MenuCase::Effect::HelpFileOpened,
+                                                    "Espanol",
+                                                    "language/Espanol.html"},
                                            MenuCase{"HelpMenuAbout",
                                                     MenuCase::Menu::Help,
                                                     {"Down", "Down", "Return"},

@@ -22,8 +22,11 @@ fail() {
 
 case "$check" in
 entry)
-  desktop-file-validate "$tree/usr/share/applications/tavrel-screenshot.desktop" ||
+  # Hints count too: one, for instance, is an entry with two main categories,
+  # which menus such as Xfce's then list twice.
+  validation=$(desktop-file-validate "$tree/usr/share/applications/tavrel-screenshot.desktop" 2>&1) ||
     fail "desktop-file-validate"
+  [[ -z "$validation" ]] || { echo "$validation"; fail "desktop-file-validate has remarks"; }
   appstreamcli validate --no-net --explain "$tree"/usr/share/metainfo/*.metainfo.xml ||
     fail "appstreamcli validate"
   # The tree as a software centre reads it: the id, the entry and the icons together.

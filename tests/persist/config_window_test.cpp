@@ -252,7 +252,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, TypedSize,
 
 // A pictures folder of a Russian or Greek desktop is written as UTF-8, and the
 // next start reads it back unchanged; a Latin one keeps the code page byte
-// for byte, as files of the Windows program have it.
+// for byte, as the program's older files have it.
 TEST_F(ConfigWindow, DestinationOutsideTheCodePageSurvivesARestart) {
     struct Case {
         std::string folder;

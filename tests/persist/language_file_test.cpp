@@ -222,5 +222,31 @@ TEST(ShippedLanguageTest, LatestLinesAreTheFilesOwn) {
 INSTANTIATE_TEST_SUITE_P(Languages, ShippedLanguageTest,
                          testing::Values("Portugues", "English", "Espanol"));
 
+// Each language opens its own help page where the program has one; the
+// Portuguese page is there in every copy and stands in for the others.
+TEST(LanguageFileTest, HelpPageOfALanguageOrThePortugueseOne) {
+    const TestFolder folder;
+    fs::create_directories(folder / "language" / "Folder.html");
+    Put(folder / "language" / "English.html", "<html>");
+    Put(folder / "language" / "Upper.HTML", "<html>");
+    Put(folder / "leiame.html", "<html>");
+    const std::string base = folder.path().string();
+    const struct {
+        std::string language;
+        std::string page;
+    } cases[] = {
+        {"English", base + "/language/English.html"},
+        {"Upper", base + "/language/Upper.HTML"},
+        {"Portugues", base + "/leiame.html"},
+        {"Espanol", base + "/leiame.html"},
+        {"Folder", base + "/leiame.html"},
+        {"", base + "/leiame.html"},
+        {"../language/English", base + "/leiame.html"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(HelpFile(base, c.language), c.page) << c.language;
+    }
+}
+
 } // namespace
 } // namespace tavrel::persist
