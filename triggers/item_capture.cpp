@@ -3,7 +3,15 @@
 #include "capture/grab.h"
 #include "capture/save_context.h"
 #include "persist/language_strings.h"
+#include "platform/outline_bands.h"
 #include "platform/qt/pending_events.h"
+#include "platform/qt/window_hiding.h"
+#include "triggers/item_capture_uncover.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QScreen>
+#include <algorithm>
 
 namespace tavrel::triggers {
 namespace {
@@ -12,6 +20,64 @@ constexpr platform::OutlineColour kChildColour{0xFF, 0x00, 0x00};
 constexpr platform::OutlineColour kTopLevelColour{0x00, 0xFF, 0x00};
 // Five times the width of a thin window border.
 constexpr int kOutlineWidth = 5;
+// Long enough for a compositor's next frames or a program that is slow to
+// repaint what the outline and the picker uncovered; a window that shows just
+// what covered it costs no more than this.
+constexpr auto kRepaintTime = std::chrono::milliseconds(500);
+// Between the main window's frame and the picker's.
+constexpr int kPickerGap = 8;
+
+// The main window while the user can see it; null otherwise.
+QWidget* ShownMainWindow() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == QLatin1String("frmMain") && window->isVisible() &&
+            !window->isMinimized()) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+// Beside the main window, where the user's eye is, rather than wherever the
+// window manager puts a new window (a screen corner, over what the user wants
+// to pick); in the middle of the pointer's screen where the main window is
+// hidden.
+void PlacePicker(QWidget& picker) {
+    QWidget* main = ShownMainWindow();
+    QScreen* screen = main != nullptr ? main->screen() : QGuiApplication::screenAt(QCursor::pos());
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    if (screen == nullptr) {
+        return;
+    }
+    const QRect free = screen->availableGeometry();
+    // The picker's frame is not known before it is shown: the window manager
+    // frames it as it framed the main window.
+    QSize outer = picker.size();
+    QPoint at = free.center() - QPoint(outer.width() / 2, outer.height() / 2);
+    if (main != nullptr) {
+        const QRect frame = main->frameGeometry();
+        const QRect client = main->geometry();
+        outer += QSize(frame.width() - client.width(), frame.height() - client.height());
+        if (frame.right() + kPickerGap + outer.width() <= free.right()) {
+            at = QPoint(frame.right() + 1 + kPickerGap, frame.top());
+        } else if (frame.left() - kPickerGap - outer.width() >= free.left()) {
+            at = QPoint(frame.left() - kPickerGap - outer.width(), frame.top());
+        } else {
+            at = QPoint(frame.right() + 1 - outer.width(), frame.top());
+        }
+    }
+    at.setX(
+        std::clamp(at.x(), free.left(), std::max(free.left(), free.right() + 1 - outer.width())));
+    at.setY(
+        std::clamp(at.y(), free.top(), std::max(free.top(), free.bottom() + 1 - outer.height())));
+    picker.move(at);
+}
+
+bool Inside(const platform::Rect& inner, const platform::Rect& outer) {
+    return Intersection(inner, outer) == inner;
+}
 
 } // namespace
 
@@ -43,6 +109,7 @@ void ItemCapture::StartItemCapture() {
         outlineFactory_ = nullptr; // one try: a display without it stays so
     }
     frmCross_ = new frmCross(texts_, *this);
+    PlacePicker(*frmCross_);
     if (!CanPick()) {
         frmCross_->ShowCannotPick(
             QString::fromStdString(texts_.line(persist::line::kNoWindowPicking)));
@@ -60,10 +127,11 @@ void ItemCapture::HighlightWindow(platform::WindowId window) {
     }
     const auto rect = window != 0 ? display_->outerRect(window) : std::nullopt;
     if (!rect) {
-        outline_->Hide();
+        EraseHighlight();
         return;
     }
     const bool childOrOwned = display_->isChildOrOwned(window);
+    outlined_ = rect;
     outline_->Show(*rect, childOrOwned ? kChildColour : kTopLevelColour, kOutlineWidth);
 }
 
@@ -82,6 +150,7 @@ void ItemCapture::EraseHighlight() {
     if (outline_) {
         outline_->Hide();
     }
+    outlined_.reset();
 }
 
 platform::WindowId ItemCapture::PickWindowUnderCursor() {
@@ -89,11 +158,55 @@ platform::WindowId ItemCapture::PickWindowUnderCursor() {
     return pickedWindow_;
 }
 
+void ItemCapture::Uncover(std::optional<platform::Rect> area, frmCross* picker) {
+    // Remembered while still shown: what must be gone from the screen.
+    CoveredParts covered(*display_);
+    if (area && outlined_ && outline_ && outline_->shown()) {
+        if (const auto screen = display_->outerRect(display_->root())) {
+            // At the screen's edges the outline lies inside the window.
+            for (const platform::Rect& band :
+                 platform::OutlineBands(*outlined_, kOutlineWidth, *screen)) {
+                covered.Remember(band, *area);
+            }
+        }
+    }
+    if (area && picker != nullptr) {
+        if (const auto frame =
+                display_->outerRect(static_cast<platform::WindowId>(picker->winId()))) {
+            covered.Remember(*frame, *area);
+        }
+    }
+    EraseHighlight();
+    if (picker != nullptr) {
+        platform::HideFromScreen(*picker);
+    }
+    platform::ProcessPendingEvents();
+    covered.WaitUntilRepainted(kRepaintTime);
+}
+
 void ItemCapture::CaptureWindow(platform::WindowId window) {
-    capture::CapturedPicturePtr picture = display_ != nullptr
-                                              ? capture::GrabWindow(*display_, window)
-                                              : std::make_shared<const capture::CapturedPicture>();
+    if (display_ == nullptr) {
+        save_(std::make_shared<const capture::CapturedPicture>(),
+              context_.settings().resizeItem == capture::kSet);
+        return;
+    }
+    const auto area = window != 0 ? display_->outerRect(window) : std::nullopt;
+    // The picker goes where it covers part of the window, unless it is
+    // the picked window itself (its target released over it).
+    frmCross* picker = frmCross_.data();
+    std::optional<platform::Rect> pickerFrame;
+    if (picker != nullptr && picker->isVisible()) {
+        pickerFrame = display_->outerRect(static_cast<platform::WindowId>(picker->winId()));
+    }
+    const bool hidePicker = area && pickerFrame && !Intersection(*pickerFrame, *area).empty() &&
+                            !Inside(*area, *pickerFrame);
+    Uncover(area, hidePicker ? picker : nullptr);
+    capture::CapturedPicturePtr picture = capture::GrabWindow(*display_, window);
     save_(std::move(picture), context_.settings().resizeItem == capture::kSet);
+    // Saving may have let the picker go meanwhile.
+    if (frmCross* still = frmCross_.data(); hidePicker && still != nullptr && !still->closing()) {
+        still->show();
+    }
 }
 
 } // namespace tavrel::triggers

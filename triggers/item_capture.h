@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace tavrel::capture {
 class SaveContext;
@@ -59,6 +60,9 @@ class ItemCapture final : public PickHandler {
     platform::WindowId WindowUnderCursor();
     void ShowFrozen(capture::CapturedPicturePtr picture, platform::Rect screen);
     void HighlightWindow(platform::WindowId window);
+    // Takes the outline, and the picker where given, off the screen and
+    // waits until the screen no longer shows them over `area`.
+    void Uncover(std::optional<platform::Rect> area, frmCross* picker);
 
     platform::Display* display_;
     OutlineFactory outlineFactory_;
@@ -71,6 +75,7 @@ class ItemCapture final : public PickHandler {
     bool freezing_ = false;
     platform::WindowId pickedWindow_ = 0;
     platform::WindowId highlightedWindow_ = 0;
+    std::optional<platform::Rect> outlined_; // what the outline frames now
 };
 
 } // namespace tavrel::triggers

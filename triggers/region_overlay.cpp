@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <cmath>
+#include <optional>
 
 namespace tavrel::triggers {
 namespace {
@@ -178,8 +179,23 @@ QPointF frmRect::PicturePoint(const QMouseEvent* event) const {
     if (!screens_.empty()) {
         return PicturePoint(screens_.front(), event->position(), devicePixelRatioF());
     }
-    if (positions_) {
-        if (const auto root = positions_->At(event->timestamp())) {
+    using Kind = platform::NativePointerPositions::Kind;
+    std::optional<Kind> kind;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        kind = Kind::Press;
+        break;
+    case QEvent::MouseButtonRelease:
+        kind = Kind::Release;
+        break;
+    case QEvent::MouseMove:
+        kind = Kind::Motion;
+        break;
+    default: // a double click repeats a press already taken
+        break;
+    }
+    if (positions_ && kind) {
+        if (const auto root = positions_->Take(*kind, event->timestamp())) {
             return QPointF(root->x() - monitor_.x, root->y() - monitor_.y);
         }
     }

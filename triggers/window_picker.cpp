@@ -9,9 +9,13 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <algorithm>
 
 namespace tavrel::triggers {
 namespace {
@@ -21,6 +25,17 @@ constexpr int kWidthTwips = 2655;
 constexpr int kHeightTwips = 1530;
 constexpr int kInstructionLine = 30;
 constexpr int kCloseOnCaptureLine = 31;
+
+// What the window manager's title bar needs to show the whole title: the
+// title in the desktop's title font, and room for the bar's buttons (a menu
+// and up to three more, each about twice as wide as a line of text is high)
+// and its margins.
+int TitleBarWidth(const QString& title) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    return metrics.horizontalAdvance(title) + 10 * metrics.height();
+}
 
 } // namespace
 
@@ -34,16 +49,20 @@ frmCross::frmCross(const persist::LanguageStrings& texts, PickHandler& handler)
     setAttribute(Qt::WA_DeleteOnClose);
     // Closing the picker must not end a program whose main window is hidden.
     setAttribute(Qt::WA_QuitOnClose, false);
-    setFixedSize(ui::TwipsToPixels(kWidthTwips), ui::TwipsToPixels(kHeightTwips));
+    // Wider than designed where a title bar would cut the title short.
+    const int designWidth = ui::TwipsToPixels(kWidthTwips);
+    const int width = std::max(designWidth, TitleBarWidth(windowTitle()));
+    designLeft_ = (width - designWidth) / 2;
+    setFixedSize(width, ui::TwipsToPixels(kHeightTwips));
     setFont(ui::DesignFont(9));
 
     // Two whole lines of the window's font, down to the target's top.
-    ui::PlaceTwips(lblAlvo, 180, 30, 2235, 510);
+    Place(lblAlvo, 180, 30, 2235, 510);
     lblAlvo->setAlignment(Qt::AlignCenter);
     lblAlvo->setWordWrap(true);
     lblAlvo->setText(QString::fromStdString(texts.line(kInstructionLine)));
 
-    ui::PlaceTwips(picDrag, 1080, 540, 495, 480);
+    Place(picDrag, 1080, 540, 495, 480);
     picDrag->setAlignment(Qt::AlignCenter);
     picDrag->setPixmap(QPixmap::fromImage(TargetIcon()));
     // A window of its own, like a control: released over the picker, the
@@ -51,9 +70,14 @@ frmCross::frmCross(const persist::LanguageStrings& texts, PickHandler& handler)
     picDrag->setAttribute(Qt::WA_NativeWindow);
     picDrag->installEventFilter(this);
 
-    ui::PlaceTwips(chkFechar, 120, 1200, 2475, 195);
+    Place(chkFechar, 120, 1200, 2475, 195);
     chkFechar->setText(QString::fromStdString(texts.line(kCloseOnCaptureLine)));
     chkFechar->setValue(1);
+}
+
+void frmCross::Place(QWidget* widget, int left, int top, int width, int height) {
+    ui::PlaceTwips(widget, left, top, width, height);
+    widget->move(widget->x() + designLeft_, widget->y());
 }
 
 frmCross::~frmCross() {
@@ -79,6 +103,18 @@ bool frmCross::eventFilter(QObject* watched, QEvent* event) {
     default:
         return QWidget::eventFilter(watched, event);
     }
+}
+
+void frmCross::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Escape) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (pickDragging_) {
+        pickDragging_ = false;
+        RemoveOutline();
+    }
+    close();
 }
 
 void frmCross::Pressed(Qt::MouseButton button) {
@@ -113,7 +149,7 @@ void frmCross::Released(Qt::MouseButton button) {
 void frmCross::ShowCannotPick(const QString& reason) {
     picDrag->hide();
     chkFechar->hide();
-    ui::PlaceTwips(lblAlvo, 120, 30, 2415, 1440);
+    Place(lblAlvo, 120, 30, 2415, 1440);
     lblAlvo->setText(reason);
 }
 
@@ -138,19 +174,14 @@ void frmCross::RemoveOutline() {
 void frmCross::Pick() {
     pickDragging_ = false;
     const platform::WindowId window = handler_.PickWindowUnderCursor();
-    handler_.EraseHighlight();
-    platform::ProcessPendingEvents();
-    const bool closeAfter = chkFechar->value() == 1;
-    if (closeAfter) {
-        closing_ = true;
-        hide();
-    }
-    // Whatever the picker covered repaints before the grab.
-    platform::ProcessPendingEvents();
+    closing_ = chkFechar->value() == 1;
+    // The handler takes the outline, and this window where it covers the
+    // picked one, off the screen before the grab.
     handler_.CaptureWindow(window);
     QCoreApplication::processEvents();
     picDrag->unsetCursor();
-    if (closeAfter) {
+    if (closing_) {
+        hide();
         deleteLater();
     }
 }

@@ -25,7 +25,8 @@ class PickHandler {
     virtual void EraseHighlight() = 0;
     // The window under the pointer now, remembered as the picked one.
     virtual platform::WindowId PickWindowUnderCursor() = 0;
-    // Grabs the window with its frame and saves it.
+    // Grabs the window with its frame and saves it. Neither the outline nor
+    // the picker may be in the picture, unless the picker itself is picked.
     virtual void CaptureWindow(platform::WindowId window) = 0;
     // Where the desktop does not tell where the pointer is, a press on the
     // target freezes the screen and the window is picked on it instead of by
@@ -35,7 +36,7 @@ class PickHandler {
 
 // The picker "Target": the user presses the left button on the target, drags
 // it onto a window or control, and releases it there to capture that window.
-// A right press during the drag cancels.
+// A right press during the drag cancels it; Esc cancels and closes the picker.
 class frmCross : public QWidget {
     Q_OBJECT
   public:
@@ -59,8 +60,12 @@ class frmCross : public QWidget {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
+    // Places a control by its design rectangle in twips, in the middle of a
+    // window that may be wider than the design.
+    void Place(QWidget* widget, int left, int top, int width, int height);
     void Pressed(Qt::MouseButton button);
     void Moved(Qt::MouseButtons buttons);
     void Released(Qt::MouseButton button);
@@ -68,6 +73,7 @@ class frmCross : public QWidget {
     void Pick();
 
     PickHandler& handler_;
+    int designLeft_ = 0; // pixels left of the design's rectangle
     bool pickDragging_ = false;
     bool closing_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <algorithm>
 #include <cmath>
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
@@ -14,6 +15,11 @@ constexpr std::size_t kKept = 256;
 
 int FixedToInt(xcb_input_fp1616_t value) {
     return static_cast<int>(std::lround(value / 65536.0));
+}
+
+// Buttons 4 to 7 turn the wheel: the toolkit makes no mouse events of them.
+bool IsMouseButton(std::uint32_t button) {
+    return button < 4 || button > 7;
 }
 
 } // namespace
@@ -35,20 +41,35 @@ NativePointerPositions::~NativePointerPositions() {
     QCoreApplication::instance()->removeNativeEventFilter(this);
 }
 
-void NativePointerPositions::Remember(std::uint32_t time, QPoint root) {
-    recent_.emplace_back(time, root);
+void NativePointerPositions::Remember(Kind kind, std::uint32_t time, QPoint root) {
+    recent_.push_back({kind, time, root});
     if (recent_.size() > kKept) {
         recent_.pop_front();
     }
 }
 
-std::optional<QPoint> NativePointerPositions::At(std::uint64_t timestamp) const {
-    for (auto it = recent_.rbegin(); it != recent_.rend(); ++it) {
-        if (it->first == static_cast<std::uint32_t>(timestamp)) {
-            return it->second;
-        }
+std::optional<QPoint> NativePointerPositions::Take(Kind kind, std::uint64_t timestamp) {
+    const auto time = static_cast<std::uint32_t>(timestamp);
+    const auto first = std::find_if(recent_.begin(), recent_.end(),
+                                    [time](const Seen& seen) { return seen.time == time; });
+    if (first == recent_.end()) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    if (kind == Kind::Motion && first->kind != Kind::Motion) {
+        // Before a press or release away from the last position the toolkit
+        // makes up a motion to it; the press or release itself comes next.
+        return first->root;
+    }
+    const auto match = std::find_if(first, recent_.end(), [kind, time](const Seen& seen) {
+        return seen.time == time && seen.kind == kind;
+    });
+    if (match == recent_.end()) {
+        return std::nullopt;
+    }
+    const QPoint root = match->root;
+    // Those before it were never delivered (wheel clicks, say).
+    recent_.erase(recent_.begin(), std::next(match));
+    return root;
 }
 
 bool NativePointerPositions::nativeEventFilter(const QByteArray& eventType, void* message,
@@ -64,8 +85,11 @@ bool NativePointerPositions::nativeEventFilter(const QByteArray& eventType, void
     case XCB_MOTION_NOTIFY: {
         // The three core events share this layout.
         const auto* button = reinterpret_cast<const xcb_button_press_event_t*>(event);
-        if (button->event == window_) {
-            Remember(button->time, QPoint(button->root_x, button->root_y));
+        const auto kind = type == XCB_MOTION_NOTIFY  ? Kind::Motion
+                          : type == XCB_BUTTON_PRESS ? Kind::Press
+                                                     : Kind::Release;
+        if (button->event == window_ && (kind == Kind::Motion || IsMouseButton(button->detail))) {
+            Remember(kind, button->time, QPoint(button->root_x, button->root_y));
         }
         break;
     }
@@ -79,8 +103,12 @@ bool NativePointerPositions::nativeEventFilter(const QByteArray& eventType, void
         }
         // Press, release and motion share this layout.
         const auto* device = reinterpret_cast<const xcb_input_button_press_event_t*>(event);
-        if (device->event == window_) {
-            Remember(device->time, QPoint(FixedToInt(device->root_x), FixedToInt(device->root_y)));
+        const auto kind = generic->event_type == XCB_INPUT_MOTION         ? Kind::Motion
+                          : generic->event_type == XCB_INPUT_BUTTON_PRESS ? Kind::Press
+                                                                          : Kind::Release;
+        if (device->event == window_ && (kind == Kind::Motion || IsMouseButton(device->detail))) {
+            Remember(kind, device->time,
+                     QPoint(FixedToInt(device->root_x), FixedToInt(device->root_y)));
         }
         break;
     }

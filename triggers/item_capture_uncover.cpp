@@ -1,0 +1,70 @@
+#include "triggers/item_capture_uncover.h"
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+
+namespace tavrel::triggers {
+namespace {
+
+// Short against a frame of the screen, long against a request's round trip.
+constexpr auto kPollInterval = std::chrono::milliseconds(4);
+
+} // namespace
+
+platform::Rect Intersection(platform::Rect a, platform::Rect b) {
+    const long long left = std::max<long long>(a.x, b.x);
+    const long long top = std::max<long long>(a.y, b.y);
+    const long long right =
+        std::min(static_cast<long long>(a.x) + a.width, static_cast<long long>(b.x) + b.width);
+    const long long bottom =
+        std::min(static_cast<long long>(a.y) + a.height, static_cast<long long>(b.y) + b.height);
+    if (a.empty() || b.empty() || right <= left || bottom <= top) {
+        return {};
+    }
+    return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+            static_cast<int>(bottom - top)};
+}
+
+std::vector<std::uint8_t> CoveredParts::Read(platform::Rect rect) {
+    std::vector<std::uint8_t> packed;
+    auto pixels = display_.readScreen(rect);
+    if (!pixels || !pixels->storage) {
+        return packed;
+    }
+    const std::size_t row =
+        static_cast<std::size_t>(pixels->width) * platform::BytesPerPixel(pixels->format);
+    packed.resize(row * static_cast<std::size_t>(pixels->height));
+    const std::uint8_t* source = pixels->storage->data();
+    for (int y = 0; y < pixels->height; ++y) {
+        std::memcpy(packed.data() + row * static_cast<std::size_t>(y),
+                    source + static_cast<std::size_t>(pixels->stride) * static_cast<std::size_t>(y),
+                    row);
+    }
+    return packed;
+}
+
+void CoveredParts::Remember(platform::Rect area, platform::Rect captured) {
+    const platform::Rect part = Intersection(area, captured);
+    if (part.empty()) {
+        return;
+    }
+    std::vector<std::uint8_t> pixels = Read(part);
+    if (!pixels.empty()) {
+        parts_.push_back({part, std::move(pixels)});
+    }
+}
+
+void CoveredParts::WaitUntilRepainted(std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!parts_.empty()) {
+        std::erase_if(parts_, [this](const Part& part) { return Read(part.rect) != part.pixels; });
+        if (parts_.empty() || std::chrono::steady_clock::now() >= end) {
+            break;
+        }
+        std::this_thread::sleep_for(kPollInterval);
+    }
+    parts_.clear();
+}
+
+} // namespace tavrel::triggers
