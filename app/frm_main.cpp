@@ -74,6 +74,8 @@ frmMain::frmMain(platform::Backend backend, QWidget* parent)
     setWindowIcon(ProgramIcon());
     connect(helpMenu_, &HelpMenu::hideRequested, tray_, &TrayIcon::HideToTray);
     connect(tray_, &TrayIcon::quitRequested, this, &QWidget::close);
+    connect(&autosave_, &OptionAutosave::writeFailed, this,
+            [this](const QString& error) { status_.showText(error); });
     saveContext_.tellFailuresWith([this] { return commands_.running(); },
                                   [this](const QString& text) { return tray_->TellFailure(text); });
     saveContext_.followSavesWith([this](const QString& path) { followSave(path); });
@@ -261,10 +263,23 @@ void frmMain::followSave(const QString& path) {
     }
 }
 
+void frmMain::EndOnRequest() {
+    // A request after the close would write the options once more.
+    if (closed_) {
+        return;
+    }
+    endAskedBy_ = EndAskedBy::Session;
+    // Also while the window is already closing and its message box waits:
+    // that box has been closed, and the close goes on.
+    close();
+}
+
 void frmMain::closeEvent(QCloseEvent* event) {
     // First, so that no capture key starts anything while the program ends.
     hook_.RemoveHook();
-    SaveConfigAtClose(this, config_, texts_);
+    closed_ = true;
+    autosave_.Finish();
+    SaveConfigAtClose(this, config_, texts_, endAskedBy_);
     tray_->Remove();
     QWidget::closeEvent(event);
     // The program lives on while its window is hidden in the notification

@@ -69,6 +69,9 @@ class frmMain : public QWidget {
     void FinishStartup();
     // Puts the theme's normal pictures back on every button.
     void ResetPics();
+    // Ends the program for a signal or the end of the session: as closing
+    // the window does, but nothing waits for the user.
+    void EndOnRequest();
 
     OptionPages& pages() { return pages_; }
     persist::LanguageStrings& languageStrings() { return texts_; }
@@ -124,6 +127,8 @@ class frmMain : public QWidget {
     HoverFeedback* hover_ = new HoverFeedback(*helpMenu_->lblStats, texts_);
     WindowTheme theme_{ProgramThemeFolder()};
     bool startupDone_ = false;
+    EndAskedBy endAskedBy_ = EndAskedBy::User;
+    bool closed_ = false;
 
     // Saves a region or item capture; a cancelled region capture shows the
     // window again.

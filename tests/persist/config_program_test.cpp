@@ -1,9 +1,11 @@
 // The configuration through the real program: a start that cannot read its
-// file ends with a message that is never empty, and leaves the file alone.
+// file ends with a message that is never empty, and leaves the file alone;
+// the message gives way to the session's end as to the user's key.
 #include "tests/app/program_under_test.h"
 #include "tests/support/file_contents.h"
 
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <thread>
@@ -19,7 +21,20 @@ std::string WindowsNamed(ProgramUnderTest& program, const std::string& title) {
         .value_or("");
 }
 
-TEST(ConfigProgram, ShortFileEndsTheStartWithANamedMessageAndKeepsTheFile) {
+// How the message is taken away: by the user's key, or by the session ending
+// (log-out while the message waits), which must not wait for a click.
+struct MessageEndCase {
+    const char* name;
+    bool bySignal;
+};
+
+void PrintTo(const MessageEndCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ConfigProgram : public ::testing::TestWithParam<MessageEndCase> {};
+
+TEST_P(ConfigProgram, ShortFileEndsTheStartWithANamedMessageAndKeepsTheFile) {
     auto display = TestDisplay::Start({.windowManager = true});
     ASSERT_TRUE(display);
     ProgramUnderTest program(*display);
@@ -39,12 +54,21 @@ TEST(ConfigProgram, ShortFileEndsTheStartWithANamedMessageAndKeepsTheFile) {
     ASSERT_FALSE(box.empty()) << "no failure message";
     EXPECT_TRUE(WindowsNamed(program, "Tavrel Screenshot - .*").empty()) << "main window shown";
 
-    display->Run({"xdotool", "key", "--window", box.substr(0, box.find('\n')), "Return"});
+    if (GetParam().bySignal) {
+        ASSERT_EQ(::kill(program.pid(), SIGTERM), 0);
+    } else {
+        display->Run({"xdotool", "key", "--window", box.substr(0, box.find('\n')), "Return"});
+    }
     int status = -1;
-    ASSERT_TRUE(program.Exited(&status));
+    ASSERT_TRUE(program.Exited(&status, 10000)) << "the message still waits";
     EXPECT_EQ(status, 1);
     EXPECT_EQ(FileContents(program.folder() / "config.ini"), bytes);
 }
+
+INSTANTIATE_TEST_SUITE_P(MessageTakenAway, ConfigProgram,
+                         ::testing::Values(MessageEndCase{"ByTheUser", false},
+                                           MessageEndCase{"BySigterm", true}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace
 } // namespace tavrel::test
