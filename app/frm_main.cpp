@@ -7,6 +7,7 @@
 #include "app/page_buttons.h"
 #include "app/program_icon.h"
 #include "capture/grab.h"
+#include "capture/option_rules.h"
 #include "persist/program_placement.h"
 #include "ui/program_info.h"
 #include "ui/twips.h"
@@ -203,9 +204,13 @@ void frmMain::showAfterCancel() {
 }
 
 bool frmMain::Load(bool inTray) {
-    if (const auto config = config_.LoadConfig(); !config.ok()) {
+    const persist::ConfigLoadResult config = config_.LoadConfig();
+    if (!config.ok()) {
         ShowConfigFailure(nullptr, texts_, config_.places().configFile, config);
         return false;
+    }
+    if (config.outcome == persist::ConfigLoadResult::Outcome::NoFile) {
+        takeMonitorShape();
     }
     pages_.resize->VerificarOptions();
     commands_.VerificarAuto();
@@ -230,6 +235,14 @@ bool frmMain::Load(bool inTray) {
         show();
     }
     return true;
+}
+
+void frmMain::takeMonitorShape() {
+    const platform::Rect monitor =
+        backend_.display ? backend_.display->primaryMonitor() : platform::Rect{};
+    ResizePage& resize = *pages_.resize;
+    resize.txtAltura->setText(QString::fromStdString(capture::FirstStartHeight(
+        resize.txtLargura->text().toInt(), monitor.width, monitor.height)));
 }
 
 void frmMain::FinishStartup() {

@@ -99,6 +99,9 @@ class frmMain : public QWidget {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // A first start: the resize size, which the standard capture takes, gets
+    // the shape of the primary monitor instead of the 4:3 preset's.
+    void takeMonitorShape();
     void choosePage(int index);
     void grabStandard(const capture::StandardChoice& choice, capture::PictureDone done);
     // The clipboard and the notice, as the options ask, for a saved capture.
