@@ -10,6 +10,7 @@
 #include "ui/widgets/message_box.h"
 
 #include <QComboBox>
+#include <cstdio>
 #include <cstdlib>
 
 namespace tavrel::app {
@@ -214,12 +215,17 @@ void ShowConfigFailure(QWidget* parent, const persist::LanguageStrings& texts,
 }
 
 void SaveConfigAtClose(QWidget* window, ConfigBinding& config,
-                       const persist::LanguageStrings& texts) {
+                       const persist::LanguageStrings& texts, EndAskedBy askedBy) {
     if (!config.loaded()) {
         return;
     }
     const ConfigBinding::SaveResult saved = config.SaveConfig();
-    if (!saved.file.ok()) {
+    if (saved.file.ok()) {
+        return;
+    }
+    std::fprintf(stderr, "tavrel-screenshot: the options were not saved: %s\n",
+                 saved.file.error.c_str());
+    if (askedBy == EndAskedBy::User) {
         const std::string& title = texts.line(persist::line::kMessageTitle);
         ui::ShowMessage(window, ToQt(saved.file.error),
                         title.empty() ? QStringLiteral("Tavrel Screenshot") : ToQt(title),

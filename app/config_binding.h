@@ -73,9 +73,17 @@ void ShowConfigFailure(QWidget* parent, const persist::LanguageStrings& texts,
                        const std::filesystem::path& configFile,
                        const persist::ConfigLoadResult& failure);
 
-// Shutdown's write, when the configuration was read at startup; a file that
-// could not be written is reported, since the options of this run are lost.
+// How the end of the program was asked for.
+enum class EndAskedBy {
+    User,    // in the window: a failed write is told in a message box too
+    Session, // a signal or the session manager: nothing may wait for a click
+};
+
+// Shutdown's write, when the configuration was read at startup. A file that
+// could not be written is reported, since the options of this run are lost:
+// always on standard error (the session's log), and in a message box over
+// window when the user ended the program.
 void SaveConfigAtClose(QWidget* window, ConfigBinding& config,
-                       const persist::LanguageStrings& texts);
+                       const persist::LanguageStrings& texts, EndAskedBy askedBy);
 
 } // namespace tavrel::app

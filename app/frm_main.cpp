@@ -7,6 +7,7 @@
 #include "app/page_buttons.h"
 #include "app/program_icon.h"
 #include "capture/grab.h"
+#include "capture/option_rules.h"
 #include "persist/program_placement.h"
 #include "ui/program_info.h"
 #include "ui/twips.h"
@@ -74,6 +75,8 @@ frmMain::frmMain(platform::Backend backend, QWidget* parent)
     setWindowIcon(ProgramIcon());
     connect(helpMenu_, &HelpMenu::hideRequested, tray_, &TrayIcon::HideToTray);
     connect(tray_, &TrayIcon::quitRequested, this, &QWidget::close);
+    connect(&autosave_, &OptionAutosave::writeFailed, this,
+            [this](const QString& error) { status_.showText(error); });
     saveContext_.tellFailuresWith([this] { return commands_.running(); },
                                   [this](const QString& text) { return tray_->TellFailure(text); });
     saveContext_.followSavesWith([this](const QString& path) { followSave(path); });
@@ -202,9 +205,13 @@ void frmMain::showAfterCancel() {
 }
 
 bool frmMain::Load(bool inTray) {
-    if (const auto config = config_.LoadConfig(); !config.ok()) {
+    const persist::ConfigLoadResult config = config_.LoadConfig();
+    if (!config.ok()) {
         ShowConfigFailure(nullptr, texts_, config_.places().configFile, config);
         return false;
+    }
+    if (config.outcome == persist::ConfigLoadResult::Outcome::NoFile) {
+        takeMonitorShape();
     }
     pages_.resize->VerificarOptions();
     commands_.VerificarAuto();
@@ -229,6 +236,14 @@ bool frmMain::Load(bool inTray) {
         show();
     }
     return true;
+}
+
+void frmMain::takeMonitorShape() {
+    const platform::Rect monitor =
+        backend_.display ? backend_.display->primaryMonitor() : platform::Rect{};
+    ResizePage& resize = *pages_.resize;
+    resize.txtAltura->setText(QString::fromStdString(capture::FirstStartHeight(
+        resize.txtLargura->text().toInt(), monitor.width, monitor.height)));
 }
 
 void frmMain::FinishStartup() {
@@ -262,10 +277,23 @@ void frmMain::followSave(const QString& path) {
     }
 }
 
+void frmMain::EndOnRequest() {
+    // A request after the close would write the options once more.
+    if (closed_) {
+        return;
+    }
+    endAskedBy_ = EndAskedBy::Session;
+    // Also while the window is already closing and its message box waits:
+    // that box has been closed, and the close goes on.
+    close();
+}
+
 void frmMain::closeEvent(QCloseEvent* event) {
     // First, so that no capture key starts anything while the program ends.
     hook_.RemoveHook();
-    SaveConfigAtClose(this, config_, texts_);
+    closed_ = true;
+    autosave_.Finish();
+    SaveConfigAtClose(this, config_, texts_, endAskedBy_);
     tray_->Remove();
     QWidget::closeEvent(event);
     // The program lives on while its window is hidden in the notification

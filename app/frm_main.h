@@ -69,6 +69,9 @@ class frmMain : public QWidget {
     void FinishStartup();
     // Puts the theme's normal pictures back on every button.
     void ResetPics();
+    // Ends the program for a signal or the end of the session: as closing
+    // the window does, but nothing waits for the user.
+    void EndOnRequest();
 
     OptionPages& pages() { return pages_; }
     persist::LanguageStrings& languageStrings() { return texts_; }
@@ -96,6 +99,9 @@ class frmMain : public QWidget {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // A first start: the resize size, which the standard capture takes, gets
+    // the shape of the primary monitor instead of the 4:3 preset's.
+    void takeMonitorShape();
     void choosePage(int index);
     void grabStandard(const capture::StandardChoice& choice, capture::PictureDone done);
     // The clipboard and the notice, as the options ask, for a saved capture.
@@ -124,6 +130,8 @@ class frmMain : public QWidget {
     HoverFeedback* hover_ = new HoverFeedback(*helpMenu_->lblStats, texts_);
     WindowTheme theme_{ProgramThemeFolder()};
     bool startupDone_ = false;
+    EndAskedBy endAskedBy_ = EndAskedBy::User;
+    bool closed_ = false;
 
     // Saves a region or item capture; a cancelled region capture shows the
     // window again.

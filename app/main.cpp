@@ -100,6 +100,9 @@ int main(int argc, char** argv) {
     if (line.command == RemoteCommand::Quit) {
         return 0; // none runs
     }
+    // From here on this is the program that runs: an end asked for at any
+    // moment of the start-up that follows is kept for the event loop.
+    tavrel::app::CatchEndSignals();
 
     // The image library encodes on worker threads, and glibc gives each new
     // thread an arena of its own; in a program that stays resident those
@@ -139,24 +142,45 @@ int main(int argc, char** argv) {
     // closing the main window ends it.
     application.setQuitOnLastWindowClosed(false);
 
-    // Before the window exists, so that a log-out during start-up is not
-    // lost either: the request waits in the pipe for the event loop.
+    // Reads the pipe the signal handlers write to; a request may already
+    // wait in it.
     tavrel::app::EndSignals endSignals;
+    // Until the event loop runs, a request only closes what waits for a
+    // click (a start-up message); the loop's first turn then ends the program.
+    bool running = false;
     tavrel::platform::Backend backend = tavrel::platform::LoadDesktop(
         tavrel::platform::CurrentEnvironment(QGuiApplication::platformName().toStdString()));
     // Owned by the window from here on, for as long as the program runs.
     tavrel::platform::Display* const display = backend.display.get();
     tavrel::app::frmMain window(std::move(backend));
     QObject::connect(&endSignals, &tavrel::app::EndSignals::endRequested, &window,
-                     [&window] { window.close(); });
+                     [&window, &running] {
+                         tavrel::app::DismissModalWindows();
+                         if (running) {
+                             window.EndOnRequest();
+                         }
+                     });
     // A desktop session manager asks before it ends the session; the window
     // may then be closed, or the program simply ended.
     QObject::connect(&application, &QGuiApplication::commitDataRequest, &window,
                      [&window](QSessionManager&) { window.autosave().Flush(); });
+    // Nothing was read yet, so there is nothing to keep.
+    if (tavrel::app::EndWasRequested()) {
+        return 0;
+    }
     // A command starts the program hidden, as a helper of the desktop.
     if (!window.Load(line.command.has_value())) {
         return 1;
     }
+    // The loop's first turn: quitting works only from here on, and a request
+    // that came while starting up (perhaps read already by the start-up's own
+    // event processing) ends the program now, its options written.
+    QTimer::singleShot(0, &window, [&window, &running] {
+        running = true;
+        if (tavrel::app::EndWasRequested()) {
+            window.EndOnRequest();
+        }
+    });
     std::unique_ptr<tavrel::triggers::CommandListener> listener;
     if (channel) {
         listener = std::make_unique<tavrel::triggers::CommandListener>(

@@ -60,8 +60,17 @@ OptionAutosave::OptionAutosave(ConfigBinding& config, QWidget& window)
 
 OptionAutosave::~OptionAutosave() {
     // The event loop may end without the window closing (the session
-    // manager's quit); what changed since the last write is written here.
-    Flush();
+    // manager's quit); what changed since the last write is written here,
+    // and a failure is told even when an earlier one was: these options are
+    // lost for good.
+    settle_.stop();
+    if (watching_ && config_.loaded() && config_.changedSinceWrite()) {
+        const ui::FileStatus saved = config_.SaveConfig().file;
+        if (!saved.ok()) {
+            std::fprintf(stderr, "tavrel-screenshot: the options were not saved: %s\n",
+                         saved.error.c_str());
+        }
+    }
     Pending().bytes.reset();
 }
 
@@ -91,12 +100,28 @@ void OptionAutosave::Flush() {
         Pending().bytes.reset();
         return;
     }
-    // A failure is shown when the window closes, where the write is tried
-    // once more; here it would interrupt every change. The bytes stay
-    // pending for a sudden end.
-    if (config_.SaveConfig().file.ok()) {
+    const ui::FileStatus saved = config_.SaveConfig().file;
+    if (saved.ok()) {
         Pending().bytes.reset();
+        failureShown_ = false;
+        return;
     }
+    // The bytes stay pending for a sudden end. A folder that stays
+    // unwritable fails at every change: told at each, the failure would
+    // drown what the window says; told never, the user would learn of it
+    // only when every option since is lost.
+    if (!failureShown_) {
+        failureShown_ = true;
+        std::fprintf(stderr, "tavrel-screenshot: cannot save the options: %s\n",
+                     saved.error.c_str());
+        emit writeFailed(QString::fromStdString(saved.error));
+    }
+}
+
+void OptionAutosave::Finish() {
+    settle_.stop();
+    watching_ = false;
+    Pending().bytes.reset();
 }
 
 void OptionAutosave::changed() {

@@ -25,16 +25,26 @@ class OptionAutosave : public QObject {
     // is written. Call once the configuration was read.
     void Watch();
     // Writes now whatever changed since the last write (the session is about
-    // to end).
+    // to end). A write that fails is reported on standard error and by
+    // writeFailed, once: not again while the writes keep failing, only after
+    // one has worked.
     void Flush();
     // An option changed: it is written once typing settles.
     void changed();
+    // The window closed and wrote the options itself (or told why it could
+    // not): nothing is left for later.
+    void Finish();
+
+  signals:
+    // The error of a failed write, for the window to show.
+    void writeFailed(const QString& error);
 
   private:
     ConfigBinding& config_;
     QWidget& window_;
     QTimer settle_;
     bool watching_ = false;
+    bool failureShown_ = false;
 };
 
 } // namespace tavrel::app

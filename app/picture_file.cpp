@@ -44,22 +44,32 @@ bool ReadPieces(int fd, std::vector<iovec>& pieces, off_t offset) {
     return true;
 }
 
-} // namespace
+// Opens a picture without waiting and keeps it only when it is a regular
+// file (a link to one is followed, as themes may share pictures that way). A
+// FIFO or a device among a theme's pictures would otherwise hold the start
+// for ever at the open or the first read.
+ui::FileDescriptor OpenRegularFile(const QString& file, struct stat& status) {
+    ui::FileDescriptor fd(
+        ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd.valid() || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return ui::FileDescriptor();
+    }
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        return ui::FileDescriptor();
+    }
+    return fd;
+}
 
 // Row by row straight into the image: the toolkit's reader converts every
 // pixel on its own, which for the window's background costs more than a
 // millisecond at each start.
-QImage ReadBmp32File(const QString& file) {
+QImage ReadBmp32(int fd, const struct stat& status) {
     if constexpr (std::endian::native != std::endian::little) {
         return {};
     }
-    const ui::FileDescriptor fd(::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC));
-    struct stat status {};
-    if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
-        return {};
-    }
     std::array<std::uint8_t, ui::kBmp32LongestHeader> head{};
-    const ssize_t headBytes = ::pread(fd.get(), head.data(), head.size(), 0);
+    const ssize_t headBytes = ::pread(fd, head.data(), head.size(), 0);
     if (headBytes <= 0) {
         return {};
     }
@@ -80,7 +90,7 @@ QImage ReadBmp32File(const QString& file) {
         const int y = layout->bottomUp ? layout->height - 1 - stored : stored;
         rows[static_cast<std::size_t>(stored)] = {image.scanLine(y), rowBytes};
     }
-    if (!ReadPieces(fd.get(), rows, static_cast<off_t>(layout->pixelOffset))) {
+    if (!ReadPieces(fd, rows, static_cast<off_t>(layout->pixelOffset))) {
         return {};
     }
     if (!layout->alpha) {
@@ -95,22 +105,42 @@ QImage ReadBmp32File(const QString& file) {
     return image;
 }
 
+} // namespace
+
+QImage ReadBmp32File(const QString& file) {
+    struct stat status {};
+    const ui::FileDescriptor fd = OpenRegularFile(file, status);
+    return fd.valid() ? ReadBmp32(fd.get(), status) : QImage();
+}
+
 QImage ReadPictureFile(const QString& file) {
+    struct stat status {};
+    const ui::FileDescriptor fd = OpenRegularFile(file, status);
+    if (!fd.valid()) {
+        return {};
+    }
     const QByteArray suffix = QFileInfo(file).suffix().toLower().toLatin1();
     if (suffix == "bmp") {
-        if (QImage image = ReadBmp32File(file); !image.isNull()) {
+        if (QImage image = ReadBmp32(fd.get(), status); !image.isNull()) {
             return image;
         }
     }
+    // The toolkit reads from the file already checked, never opening the
+    // name again.
+    QFile device;
+    if (!device.open(fd.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+        return {};
+    }
     if (suffix == "png" || suffix == "bmp") {
-        QImageReader reader(file, suffix);
+        QImageReader reader(&device, suffix);
         reader.setAutoDetectImageFormat(false);
         QImage image = reader.read();
         if (!image.isNull()) {
             return image;
         }
+        device.seek(0);
     }
-    QImageReader reader(file);
+    QImageReader reader(&device);
     return reader.read();
 }
 

@@ -13,6 +13,10 @@ void StatusLine::showLine(int languageLine) {
     window_.setWindowTitle(prefix() + QString::fromStdString(texts_.line(languageLine)));
 }
 
+void StatusLine::showText(const QString& text) {
+    window_.setWindowTitle(prefix() + text);
+}
+
 QString StatusLine::showFailure(const std::string& fallbackText) {
     const std::string& line = texts_.line(persist::line::kCaptureFailed);
     const QString text = QString::fromStdString(line.empty() ? fallbackText : line);

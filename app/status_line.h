@@ -20,6 +20,8 @@ class StatusLine {
     static QString prefix() { return QStringLiteral("Tavrel Screenshot - "); }
 
     void showLine(int languageLine);
+    // A text of no language line (a file error, as the system words it).
+    void showText(const QString& text);
     // A capture that made no file: the language's failure text (line 89)
     // where it has one, otherwise the given text. Returns the text shown
     // after the prefix.

@@ -1,7 +1,9 @@
 #include "capture/option_rules.h"
 
+#include "capture/option_lists.h"
 #include "ui/numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -123,6 +125,15 @@ StartNumberResult StartNumberChanged(std::string_view text) {
         return {"-32768", -32768};
     }
     return {std::nullopt, static_cast<std::int16_t>(whole)};
+}
+
+std::string FirstStartHeight(int width, int monitorWidth, int monitorHeight) {
+    if (width < 1 || monitorWidth < 1 || monitorHeight < 1) {
+        return SplitPreset(kDefaultPreset).value_or(std::pair<std::string, std::string>{}).second;
+    }
+    const std::int64_t height =
+        (static_cast<std::int64_t>(width) * monitorHeight * 2 + monitorWidth) / (2 * monitorWidth);
+    return Decimal(std::clamp<std::int64_t>(height, 1, kLargestSizeText));
 }
 
 std::optional<std::pair<std::string, std::string>> SplitPreset(std::string_view preset) {

@@ -58,6 +58,12 @@ FieldCorrection SizeOnLeave(std::string_view text, std::string_view preset, bool
 // large a number). A box left mid-typing, or still holding a text when the
 // file is written, could otherwise stop every later start.
 std::string SizeTextForFile(std::string_view text, std::string_view presetSide);
+// The height box's text at a first start (no configuration file): the
+// default width's picture in the shape of the primary monitor, rounded to the
+// nearest pixel, so that the first standard capture is not squeezed (1024 by
+// 576 on a 16:9 screen). The default preset's height where the monitor's size
+// is unknown.
+std::string FirstStartHeight(int width, int monitorWidth, int monitorHeight);
 // "1280x960" → {"1280", "960"}; none without an "x".
 std::optional<std::pair<std::string, std::string>> SplitPreset(std::string_view preset);
 

@@ -5,8 +5,6 @@
 #include "persist/theme_file.h"
 #include "ui/widgets/message_box.h"
 
-#include <QCoreApplication>
-
 namespace tavrel::app {
 
 namespace {
@@ -37,7 +35,6 @@ void ProgramPage::ListThemes(const std::filesystem::path& themeFolder) {
     cboTema->addItem(fallback);
     for (const std::string& name : persist::ListThemeNames(themeFolder)) {
         cboTema->addItem(QString::fromStdString(name));
-        QCoreApplication::processEvents();
     }
     cboTema->setCurrentIndex(
         cboTema->findText(fallback, Qt::MatchExactly | Qt::MatchCaseSensitive));

@@ -8,7 +8,9 @@
 #include <QImageReader>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -113,6 +115,28 @@ TEST(PictureFile, OtherFilesReadTheToolkitWay) {
     EXPECT_EQ(ReadPictureFile(shortFile).isNull(), ToolkitRead(shortFile).isNull());
     EXPECT_TRUE(
         ReadPictureFile(QString::fromStdString((folder.path() / "none.bmp").string())).isNull());
+}
+
+// A theme's picture that is no regular file reads as nothing, at once: a FIFO
+// would otherwise wait for a writer for ever, and the start with it. A link
+// to a picture reads as the picture.
+TEST(PictureFile, OnlyRegularFilesAreReadLinksIncluded) {
+    const ui::test::TestFolder folder;
+    const QString picture = Write(folder, "picture.bmp", ui::EncodeBmp32(7, 5, Pixels(), true));
+    const std::filesystem::path link = folder.path() / "link.bmp";
+    std::filesystem::create_symlink(folder.path() / "picture.bmp", link);
+    EXPECT_EQ(ReadPictureFile(QString::fromStdString(link.string())), ReadBmp32File(picture));
+    EXPECT_FALSE(ReadBmp32File(QString::fromStdString(link.string())).isNull());
+
+    for (const char* name : {"fifo.bmp", "fifo.png", "fifo.jpg"}) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path fifo = folder.path() / name;
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        const QString path = QString::fromStdString(fifo.string());
+        EXPECT_TRUE(ReadPictureFile(path).isNull());
+        EXPECT_TRUE(ReadBmp32File(path).isNull());
+    }
+    EXPECT_TRUE(ReadPictureFile(QString::fromStdString(folder.path().string())).isNull());
 }
 
 } // namespace

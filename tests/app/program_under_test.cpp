@@ -61,6 +61,12 @@ bool ProgramUnderTest::Start(const std::vector<std::string>& extraEnvironment, b
                              const std::vector<std::string>& arguments) {
     std::vector<std::string> argv = {(folder_ / "tavrel-screenshot").string()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
+    if (keepErrors_) {
+        // The shell replaces itself by the program: the process stays the
+        // one the test waits for and signals.
+        argv.insert(argv.begin(), {"/bin/sh", "-c", "f=$1; shift; exec \"$@\" 2>>\"$f\"", "sh",
+                                   errors().string()});
+    }
     pid_ = display_.Spawn(argv, Environment(extraEnvironment));
     if (pid_ < 0) {
         return false;

@@ -34,6 +34,10 @@ class ProgramUnderTest {
     Finished RunAgain(const std::vector<std::string>& arguments,
                       const std::vector<std::string>& extraEnvironment = {});
     void Stop();
+    // From the next Start on, what the program prints on standard error goes
+    // to the file errors() (appended), for the test to read.
+    void KeepErrors() { keepErrors_ = true; }
+    std::filesystem::path errors() const { return folder_ / "errors.txt"; }
     // True once the program has ended; its exit status in status.
     bool Exited(int* status = nullptr, int waitMs = 5000);
 
@@ -65,6 +69,7 @@ class ProgramUnderTest {
     std::filesystem::path runtime_;
     pid_t pid_ = -1;
     std::string window_;
+    bool keepErrors_ = false;
 };
 
 std::string BuildDir();

@@ -1,12 +1,16 @@
 // A resident program is seldom closed by hand: the session ends under it. No
 // option changed since the start may be lost however it ends.
+#include "capture/settings.h"
+#include "persist/config_file.h"
 #include "tests/app/program_under_test.h"
 #include "tests/support/eventually.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/session_manager.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -54,17 +58,20 @@ class SessionEnd : public ::testing::Test {
         program_ = std::make_unique<ProgramUnderTest>(*display_);
         // A folder that exists, so that no rule of the box replaces it.
         destination_ = program_->home() / "Capturas novas";
-        fs::create_directories(destination_);
+        for (const char* folder : {"", "one", "two", "three", "four"}) {
+            fs::create_directories(destination_ / folder);
+        }
     }
 
     // Types the new destination into its box, as a user does, and waits
     // until the window has drawn it and stays still: the program has the
     // change, nothing more (the cursor stays in the box).
-    void TypeDestination() {
+    void TypeDestination() { TypeDestination(destination_); }
+    void TypeDestination(const fs::path& destination) {
         const std::string before = WindowPixels(display_->name(), program_->window());
         program_->Click(kDestinationX, kDestinationY);
         display_->Run({"xdotool", "key", "ctrl+a"});
-        display_->Run({"xdotool", "type", destination_.string()});
+        display_->Run({"xdotool", "type", destination.string()});
         std::string last;
         ASSERT_TRUE(Eventually([&] {
             const std::string now = WindowPixels(display_->name(), program_->window());
@@ -88,6 +95,39 @@ class SessionEnd : public ::testing::Test {
             return {};
         }
         return text.substr(start, text.find("\r\n", start) - start);
+    }
+
+    // An installed copy keeps its options in the user's configuration
+    // folder; a regular file standing where that folder should be makes
+    // every write fail, whoever runs the test (root included).
+    void MakeOptionsUnwritable() {
+        std::ofstream(program_->folder() / "installed-copy").put('\n');
+        fs::remove_all(program_->home() / ".config");
+        std::ofstream(program_->home() / ".config").put('\n');
+        program_->KeepErrors();
+    }
+    void MakeOptionsWritableAgain() {
+        fs::remove(program_->home() / ".config");
+        fs::create_directories(program_->home() / ".config");
+    }
+    fs::path UserConfigFile() const {
+        return program_->home() / ".config" / "tavrel-screenshot" / "config.ini";
+    }
+    std::string CannotWrite() const { return "Cannot write \"" + UserConfigFile().string() + "\""; }
+
+    // How often the program has printed text on standard error.
+    int TimesPrinted(const std::string& text) const {
+        const std::string errors = FileContents(program_->errors());
+        int times = 0;
+        for (auto at = errors.find(text); at != std::string::npos;
+             at = errors.find(text, at + text.size())) {
+            ++times;
+        }
+        return times;
+    }
+
+    std::string Title() {
+        return program_->Query({"xdotool", "getwindowname", program_->window()}).value_or("");
     }
 
     std::unique_ptr<TestDisplay> display_;
@@ -120,6 +160,128 @@ TEST_F(SessionEnd, LogOutThroughTheSessionManagerKeepsTheOptions) {
     ASSERT_TRUE(program_->Exited(&status, 10000));
     EXPECT_EQ(status, 0);
     EXPECT_EQ(ConfigLine(2), destination_.string());
+}
+
+// An end the session asks for never waits for a click, not even when the
+// options cannot be written: the failure goes to standard error (the
+// session's log). A later request ends the program also while a message box
+// of the user's own close waits.
+struct UnwritableEndCase {
+    const char* name;
+    bool userClosesFirst;
+};
+
+void PrintTo(const UnwritableEndCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UnwritableEnd : public SessionEnd, public ::testing::WithParamInterface<UnwritableEndCase> {};
+
+TEST_P(UnwritableEnd, SignalEndsTheProgramAtOnceTellingTheFailure) {
+    MakeOptionsUnwritable();
+    ASSERT_TRUE(program_->Start());
+    if (GetParam().userClosesFirst) {
+        display_->Run({"xdotool", "windowactivate", "--sync", program_->window(), "key", "alt+F4"});
+        // The user asked: the failure is told in a box, which waits.
+        ASSERT_TRUE(Eventually([&] {
+            const auto boxes = program_->Query(
+                {"xdotool", "search", "--onlyvisible", "--name", "^Tavrel Screenshot$"});
+            return boxes && !boxes->empty();
+        }));
+    }
+    ASSERT_EQ(::kill(program_->pid(), SIGTERM), 0);
+    int status = -1;
+    ASSERT_TRUE(program_->Exited(&status, 10000)) << "still waiting after SIGTERM";
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(TimesPrinted("tavrel-screenshot: the options were not saved: " + CannotWrite()), 1)
+        << FileContents(program_->errors());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, UnwritableEnd,
+                         ::testing::Values(UnwritableEndCase{"Signal", false},
+                                           UnwritableEndCase{"SignalDuringTheUsersClose", true}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// Options that cannot be written are told once, on standard error and in the
+// window's status line, not at every change that fails again; once a write
+// has worked, the next failure is news again. The session manager's save
+// writes at once, so that each change below has met the folder as it was.
+TEST_F(SessionEnd, AFailedWriteIsToldOnceUntilAWriteWorks) {
+    const std::string told = "tavrel-screenshot: cannot save the options: " + CannotWrite();
+    auto manager = TestSessionManager::Start();
+    ASSERT_TRUE(manager);
+    MakeOptionsUnwritable();
+    ASSERT_TRUE(program_->Start({manager->environment()}));
+    ASSERT_TRUE(manager->WaitForClient(10000)) << "the program did not register";
+
+    TypeDestination(destination_ / "one");
+    manager->SaveForLogout(10000);
+    EXPECT_EQ(TimesPrinted(told), 1);
+    EXPECT_EQ(Title(), "Tavrel Screenshot - " + CannotWrite() + ": Not a directory\n");
+
+    TypeDestination(destination_ / "two");
+    manager->SaveForLogout(10000);
+    EXPECT_EQ(TimesPrinted(told), 1) << "told again while still failing";
+
+    MakeOptionsWritableAgain();
+    TypeDestination(destination_ / "three");
+    ASSERT_TRUE(manager->SaveForLogout(10000));
+    EXPECT_NE(FileContents(UserConfigFile()).find((destination_ / "three").string()),
+              std::string::npos);
+
+    MakeOptionsUnwritable();
+    TypeDestination(destination_ / "four");
+    manager->SaveForLogout(10000);
+    EXPECT_EQ(TimesPrinted(told), 2) << "a new failure after a write that worked";
+}
+
+// Whether the process has its own handler for SIGTERM, as /proc tells.
+bool CatchesTerm(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("SigCgt:", 0) == 0) {
+            const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
+            return (caught >> (SIGTERM - 1) & 1U) != 0;
+        }
+    }
+    return false;
+}
+
+// Log-out may come while the program is still starting (it starts with the
+// session). From the moment the program catches SIGTERM, the signal ends it at
+// any point of its start as at any later one: status 0, and the user's
+// options still in the file, written back unchanged or not written at all.
+TEST(SessionEndDuringStart, EndsAtEveryMomentOfTheStart) {
+    auto display = TestDisplay::Start({.windowManager = true});
+    ASSERT_TRUE(display);
+    // From the first instruction that catches the signal to well after the
+    // window is up: the window is built, the file read, the window shown.
+    for (const int delayMs : {0, 1, 2, 4, 7, 10, 15, 20, 30, 40, 50, 60, 80, 100, 150, 250, 400}) {
+        SCOPED_TRACE("SIGTERM " + std::to_string(delayMs) + " ms after it is caught");
+        ProgramUnderTest program(*display);
+        capture::Settings settings;
+        settings.outputDir = (program.home() / "Capturas").string();
+        settings.language = "Portugues";
+        settings.theme = "Dark";
+        fs::create_directories(settings.outputDir);
+        const fs::path config = program.folder() / "config.ini";
+        ASSERT_TRUE(persist::SaveConfigFile(config, settings).ok());
+        const std::string options = FileContents(config);
+
+        ASSERT_TRUE(program.Start({}, false));
+        const auto waitUntil = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!CatchesTerm(program.pid()) && std::chrono::steady_clock::now() < waitUntil) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        ASSERT_TRUE(CatchesTerm(program.pid()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        ASSERT_EQ(::kill(program.pid(), SIGTERM), 0);
+
+        int status = -1;
+        ASSERT_TRUE(program.Exited(&status, 15000)) << "still running";
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(FileContents(config), options);
+    }
 }
 
 } // namespace

@@ -145,6 +145,32 @@ TEST(SizeBoxes, StoreOnlyWhatTheConfigurationReaderTakesBack) {
     }
 }
 
+// A first start's size keeps the width and takes the primary monitor's shape.
+TEST(SizeBoxes, FirstStartHeightFollowsThePrimaryMonitor) {
+    struct Case {
+        int width;
+        int monitorWidth;
+        int monitorHeight;
+        const char* height;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {1024, 1920, 1080, "576"},  // 16:9
+             {1024, 1366, 768, "576"},   // nearly 16:9: 575.7
+             {1024, 1280, 800, "640"},   // 16:10
+             {1024, 1024, 768, "768"},   // 4:3, the preset
+             {1024, 1280, 1024, "819"},  // 5:4: 819.2
+             {1024, 3440, 1440, "429"},  // 21:9: 428.7
+             {1024, 1080, 1920, "1820"}, // turned on its side
+             {1024, 1, 60000, "32767"},  // no more than the box takes
+             {1024, 60000, 1, "1"},      // never nothing
+             {1024, 0, 0, "768"},        // monitor unknown: the preset
+             {0, 1920, 1080, "768"},
+         }) {
+        EXPECT_EQ(FirstStartHeight(c.width, c.monitorWidth, c.monitorHeight), c.height)
+            << c.width << " on " << c.monitorWidth << "x" << c.monitorHeight;
+    }
+}
+
 TEST(AutoSeconds, RejectsNegativeAndLettersButAcceptsZeroAndEmpty) {
     ExpectRule(AutoSecondsChanged, {
                                        {"", None()},

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <thread>
 
 namespace tavrel::test {
@@ -125,6 +126,17 @@ TEST_F(ThemeProgram, AThemeChosenInTheListIsOnTheWindowAfterARestart) {
     ASSERT_TRUE(program_->Start());
     EXPECT_TRUE(Eventually([&] { return ShowsBackgroundOf("Dark"); }));
     EXPECT_FALSE(notice());
+}
+
+// A picture of the theme that is a FIFO (left by a tool, or a link gone
+// wrong) is a picture that cannot be read, not a start that waits for a
+// writer for ever.
+TEST_F(ThemeProgram, AFifoAmongThePicturesDoesNotHoldTheStart) {
+    const fs::path background = program_->folder() / "theme" / "Default" / "background.bmp";
+    ASSERT_TRUE(fs::remove(background));
+    ASSERT_EQ(::mkfifo(background.c_str(), 0600), 0);
+    ASSERT_TRUE(program_->Start());
+    EXPECT_TRUE(program_->WindowViewable());
 }
 
 } // namespace
