@@ -21,6 +21,9 @@ struct CommandLine {
     Action action = Action::Start;
     std::optional<triggers::RemoteCommand> command;
     std::string error;
+    // --timeout: how long to wait for the running program to take the
+    // command up.
+    std::optional<int> timeoutSeconds;
 };
 
 // arguments: the command line without the program's own name.

@@ -13,9 +13,11 @@ void StatusLine::showLine(int languageLine) {
     window_.setWindowTitle(prefix() + QString::fromStdString(texts_.line(languageLine)));
 }
 
-QString StatusLine::showFailure(const std::string& fallbackText) {
+QString StatusLine::showFailure(const std::string& reason) {
     const std::string& line = texts_.line(persist::line::kCaptureFailed);
-    const QString text = QString::fromStdString(line.empty() ? fallbackText : line);
+    // The reason is what tells one failure from another (a missing folder, a
+    // full disk), so it follows the language's text.
+    const QString text = QString::fromStdString(line.empty() ? reason : line + " - " + reason);
     window_.setWindowTitle(prefix() + text);
     return text;
 }

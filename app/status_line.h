@@ -21,9 +21,9 @@ class StatusLine {
 
     void showLine(int languageLine);
     // A capture that made no file: the language's failure text (line 89)
-    // where it has one, otherwise the given text. Returns the text shown
-    // after the prefix.
-    QString showFailure(const std::string& fallbackText);
+    // where it has one, then the reason. Returns the text shown after the
+    // prefix.
+    QString showFailure(const std::string& reason);
 
   private:
     QWidget& window_;
