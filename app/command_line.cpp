@@ -60,6 +60,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     bool version = false;
     std::optional<RemoteCommand> command;
     std::optional<int> timeout;
+    bool wait = false;
     int commands = 0;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
@@ -74,6 +75,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             found = RemoteCommand::Show;
         } else if (argument == "--quit") {
             found = RemoteCommand::Quit;
+        } else if (argument == "--wait") {
+            wait = true;
         } else if (argument == "--timeout" || argument.starts_with("--timeout=")) {
             const auto value = OptionValue(arguments, i, "--timeout");
             timeout = value ? Seconds(*value) : std::nullopt;
@@ -109,8 +112,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     if (commands > 1) {
         return Invalid("one command at a time");
     }
+    const bool capture = command == RemoteCommand::CaptureRegion ||
+                         command == RemoteCommand::CaptureItem ||
+                         command == RemoteCommand::CaptureStandard;
+    if (wait && !capture) {
+        return Invalid("--wait goes with --capture");
+    }
     if (command) {
-        return CommandLine{CommandLine::Action::Command, command, {}, timeout};
+        return CommandLine{CommandLine::Action::Command, command, {}, timeout, wait};
     }
     return CommandLine{CommandLine::Action::Start, std::nullopt, {}, timeout};
 }
@@ -126,11 +135,15 @@ std::string UsageText(std::string_view programName) {
            "  --capture standard  capture the screen or the active window\n"
            "  --capture region    drag a rectangle on the frozen screen\n"
            "  --capture item      pick a window or control with the target\n"
-           "                      A capture command ends when the capture does (a region\n"
-           "                      or item capture once it is chosen or cancelled, for at\n"
-           "                      most 5 minutes) and prints the path of the file written;\n"
-           "                      a capture that writes none ends with status 1 and why.\n"
-           "                      (A start that finds no program running becomes it.)\n"
+           "                      --capture standard ends when the capture does and prints\n"
+           "                      the path of the file written; one that writes none ends\n"
+           "                      with status 1 and why. --capture region and item end\n"
+           "                      once the frozen screen or the picker is up, as the user\n"
+           "                      has the capture in hand (a start that finds no program\n"
+           "                      running becomes it, and prints nothing).\n"
+           "  --wait              with --capture region or item: end when the user has\n"
+           "                      chosen (printing the file's path) or cancelled (status\n"
+           "                      1), or after 5 minutes\n"
            "  --auto              switch the automatic capture on or off\n"
            "  --show              bring up the window\n"
            "  --quit              end the running program, saving its options\n"

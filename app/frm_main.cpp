@@ -160,13 +160,18 @@ void frmMain::VerificarClick(int index) {
     }
 }
 
-void frmMain::RunCommand(triggers::RemoteCommand command, CommandDone done) {
+void frmMain::RunCommand(triggers::RemoteCommand command, CommandDone done, bool waitForEnd) {
     using triggers::RemoteCommand;
     if (!done) {
         done = [](const triggers::CommandOutcome&) {};
     }
     switch (command) {
     case RemoteCommand::CaptureItem:
+        if (!waitForEnd) {
+            VerificarClick(0);
+            done({});
+            break;
+        }
         awaitInteractiveCapture(std::move(done));
         VerificarClick(0);
         // Closing the picker without a capture cancels it.
@@ -179,6 +184,11 @@ void frmMain::RunCommand(triggers::RemoteCommand command, CommandDone done) {
         }
         break;
     case RemoteCommand::CaptureRegion:
+        if (!waitForEnd) {
+            VerificarClick(1);
+            done({});
+            break;
+        }
         awaitInteractiveCapture(std::move(done));
         VerificarClick(1);
         break;

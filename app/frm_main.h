@@ -66,10 +66,12 @@ class frmMain : public QWidget {
     // Gets what became of a command.
     using CommandDone = std::function<void(const triggers::CommandOutcome&)>;
     // A command from another start of the program: what its button, key or
-    // menu item does. done gets its outcome: for a capture once the capture
-    // has ended (its file, or why it wrote none; a region or item capture
-    // ends when the user has chosen or cancelled).
-    void RunCommand(triggers::RemoteCommand command, CommandDone done = {});
+    // menu item does. done gets its outcome: for a standard capture once it
+    // has ended (its file, or why it wrote none); for a region or item
+    // capture once it has begun, or with waitForEnd once the user has chosen
+    // (its file) or cancelled.
+    void RunCommand(triggers::RemoteCommand command, CommandDone done = {},
+                    bool waitForEnd = false);
     // The theme named by the list, then the end of startup (from here a
     // theme choice shows its notice).
     void FinishStartup();

@@ -529,10 +529,10 @@ ChannelClaim ClaimChannel(const ChannelPlace& start, int connectTimeoutMs, int t
     }
 }
 
-CommandAnswer SendCommand(int connected, triggers::RemoteCommand command, int takeUpTimeoutMs,
-                          int outcomeTimeoutMs) {
+CommandAnswer SendCommand(int connected, triggers::RemoteCommand command, bool waitForEnd,
+                          int takeUpTimeoutMs, int outcomeTimeoutMs) {
     CommandAnswer answer;
-    const std::string message = triggers::CommandMessage(command);
+    const std::string message = triggers::CommandMessage(command, waitForEnd);
     const ssize_t sent = ::send(connected, message.data(), message.size(), MSG_NOSIGNAL);
     // A program that turned this start away (busy) has answered before
     // closing: its answer says more than the failed send.

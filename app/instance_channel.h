@@ -140,7 +140,7 @@ struct CommandAnswer {
 // takeUpTimeoutMs for the program to take it up (a command it has not taken
 // up by then is dropped when it gets to it, as this end has gone), then up
 // to outcomeTimeoutMs for its outcome.
-CommandAnswer SendCommand(int connected, triggers::RemoteCommand command, int takeUpTimeoutMs,
-                          int outcomeTimeoutMs);
+CommandAnswer SendCommand(int connected, triggers::RemoteCommand command, bool waitForEnd,
+                          int takeUpTimeoutMs, int outcomeTimeoutMs);
 
 } // namespace tavrel::app

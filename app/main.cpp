@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
         auto claim = tavrel::app::ClaimChannel(*place.place, kConnectTimeoutMs);
         if (claim.connected.valid()) {
             const auto answer = tavrel::app::SendCommand(
-                claim.connected.get(), command,
+                claim.connected.get(), command, line.waitForEnd,
                 line.timeoutSeconds ? *line.timeoutSeconds * 1000 : kTakeUpTimeoutMs,
                 kOutcomeTimeoutMs);
             if (!answer.ok) {
@@ -176,8 +176,9 @@ int main(int argc, char** argv) {
     if (channel) {
         listener = std::make_unique<tavrel::triggers::CommandListener>(
             channel->fd(), ::getuid(),
-            [&window](RemoteCommand remote, tavrel::triggers::CommandListener::Answer answer) {
-                window.RunCommand(remote, std::move(answer));
+            [&window](RemoteCommand remote, bool waitForEnd,
+                      tavrel::triggers::CommandListener::Answer answer) {
+                window.RunCommand(remote, std::move(answer), waitForEnd);
             });
         keeper = std::make_unique<tavrel::app::ChannelKeeper>(
             *channel, *listener, [&name](const std::string& problem) {

@@ -158,14 +158,15 @@ void CommandListener::received(Connection* connection, const ParsedMessage& mess
     ++waiting_;
     QPointer<Connection> pending(connection);
     auto answered = std::make_shared<bool>(false);
-    run_(*message.command, [this, pending, answered](const CommandOutcome& outcome) {
-        if (pending == nullptr || *answered) {
-            return;
-        }
-        *answered = true;
-        --waiting_;
-        pending->Close(outcome.ok ? OkReply(outcome.detail) : ErrorReply(outcome.detail));
-    });
+    run_(*message.command, message.waitForEnd,
+         [this, pending, answered](const CommandOutcome& outcome) {
+             if (pending == nullptr || *answered) {
+                 return;
+             }
+             *answered = true;
+             --waiting_;
+             pending->Close(outcome.ok ? OkReply(outcome.detail) : ErrorReply(outcome.detail));
+         });
 }
 
 } // namespace tavrel::triggers

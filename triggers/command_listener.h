@@ -25,7 +25,8 @@ class CommandListener : public QObject {
     // Hands a command's outcome back to its sender; call it once, at once or
     // later (it does nothing once the listener has gone).
     using Answer = std::function<void(const CommandOutcome&)>;
-    using Run = std::function<void(RemoteCommand, Answer)>;
+    // waitForEnd: the sender waits for a region or item capture to end.
+    using Run = std::function<void(RemoteCommand, bool waitForEnd, Answer)>;
 
     // listening: a non-blocking listening Unix socket that stays open while
     // the listener lives (or until Listen replaces it). owner: the only user

@@ -39,12 +39,19 @@ std::optional<std::string_view> FirstLine(std::string_view received, std::string
     return line;
 }
 
+constexpr std::string_view kWait = " wait";
+
+bool Interactive(RemoteCommand command) {
+    return command == RemoteCommand::CaptureRegion || command == RemoteCommand::CaptureItem;
+}
+
 } // namespace
 
-std::string CommandMessage(RemoteCommand command) {
+std::string CommandMessage(RemoteCommand command, bool waitForEnd) {
     for (const Spelling& s : kSpellings) {
         if (s.command == command) {
-            return std::string(s.line) + "\n";
+            const bool wait = waitForEnd && Interactive(command);
+            return std::string(s.line) + (wait ? std::string(kWait) : std::string()) + "\n";
         }
     }
     return {};
@@ -67,6 +74,12 @@ ParsedMessage ParseCommandMessage(std::string_view received) {
     for (const Spelling& s : kSpellings) {
         if (*line == s.line) {
             parsed.command = s.command;
+            return parsed;
+        }
+        if (Interactive(s.command) && line->size() == s.line.size() + kWait.size() &&
+            line->starts_with(s.line) && line->ends_with(kWait)) {
+            parsed.command = s.command;
+            parsed.waitForEnd = true;
             return parsed;
         }
     }

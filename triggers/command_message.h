@@ -20,14 +20,18 @@ inline constexpr std::size_t kMaxMessageBytes = 256;
 // the worst case.
 inline constexpr std::size_t kMaxReplyBytes = 16384;
 
-// The line that asks for a command: "capture region\n", "auto\n", ...
-std::string CommandMessage(RemoteCommand command);
+// The line that asks for a command: "capture region\n", "auto\n", ... A
+// region or item capture is answered once it has begun (the user then has
+// it in hand); with waitForEnd ("capture region wait\n") once it has ended,
+// with its file.
+std::string CommandMessage(RemoteCommand command, bool waitForEnd = false);
 
 // A command, or why the bytes are none. Only the first line counts; what
 // follows its "\n" is not read.
 struct ParsedMessage {
     std::optional<RemoteCommand> command;
     std::string error;
+    bool waitForEnd = false;
 };
 ParsedMessage ParseCommandMessage(std::string_view received);
 

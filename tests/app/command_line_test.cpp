@@ -14,6 +14,7 @@ struct LineCase {
     std::optional<RemoteCommand> command = std::nullopt;
     const char* errorPart = ""; // part of the reason, for Invalid
     std::optional<int> timeoutSeconds = std::nullopt;
+    bool waitForEnd = false;
 };
 
 void PrintTo(const LineCase& c, std::ostream* os) {
@@ -32,6 +33,7 @@ TEST_P(CommandLineParsing, GivesTheActionAndCommand) {
     EXPECT_EQ(line.action, c.action);
     EXPECT_EQ(line.command, c.command);
     EXPECT_EQ(line.timeoutSeconds, c.timeoutSeconds);
+    EXPECT_EQ(line.waitForEnd, c.waitForEnd);
     if (c.action == Action::Invalid) {
         EXPECT_NE(line.error.find(c.errorPart), std::string::npos) << line.error;
         EXPECT_EQ(line.error.find('\n'), std::string::npos) << "one line: " << line.error;
@@ -79,13 +81,21 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{{"--timeout", "0"}, Action::Invalid, std::nullopt, "whole seconds"},
         LineCase{{"--timeout", "1.5"}, Action::Invalid, std::nullopt, "whole seconds"},
         LineCase{{"--timeout", "99999999999"}, Action::Invalid, std::nullopt, "whole seconds"},
-        LineCase{{"--timeout=-1"}, Action::Invalid, std::nullopt, "whole seconds"}));
+        LineCase{{"--timeout=-1"}, Action::Invalid, std::nullopt, "whole seconds"},
+        LineCase{{"--wait", "--capture", "region"},
+                 Action::Command,
+                 RemoteCommand::CaptureRegion,
+                 "",
+                 std::nullopt,
+                 true},
+        LineCase{{"--wait"}, Action::Invalid, std::nullopt, "--wait goes with --capture"},
+        LineCase{{"--show", "--wait"}, Action::Invalid, std::nullopt, "--wait goes with"}));
 
 TEST(Usage, NamesEveryOptionTheParserTakes) {
     const std::string usage = UsageText("tavrel-screenshot");
     EXPECT_EQ(usage.rfind("Usage: tavrel-screenshot [COMMAND]\n", 0), 0u);
     for (const char* option : {"--capture standard", "--capture region", "--capture item", "--auto",
-                               "--show", "--quit", "--timeout", "--help", "--version"}) {
+                               "--show", "--quit", "--timeout", "--wait", "--help", "--version"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
     EXPECT_EQ(usage.back(), '\n');

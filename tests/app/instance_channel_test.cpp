@@ -439,9 +439,9 @@ TEST_P(Answers, TheSenderReportsWhatTheProgramSaid) {
         }
     });
     const CommandAnswer answer =
-        SendCommand(client.connected.get(), triggers::RemoteCommand::CaptureRegion, 300, 300);
+        SendCommand(client.connected.get(), triggers::RemoteCommand::CaptureRegion, true, 300, 300);
     program.join();
-    EXPECT_EQ(got, "capture region\n");
+    EXPECT_EQ(got, "capture region wait\n");
     EXPECT_EQ(answer.ok, c.ok);
     EXPECT_EQ(answer.reason, c.reason);
     EXPECT_EQ(answer.detail, c.detail);
@@ -484,7 +484,7 @@ TEST(SendCommand, ReportsABusyProgramAsBusy) {
                   static_cast<ssize_t>(busy.size()));
     }
     const CommandAnswer answer =
-        SendCommand(client.get(), triggers::RemoteCommand::CaptureStandard, 1000, 1000);
+        SendCommand(client.get(), triggers::RemoteCommand::CaptureStandard, false, 1000, 1000);
     EXPECT_FALSE(answer.ok);
     EXPECT_EQ(answer.reason, "busy");
 }

@@ -185,10 +185,53 @@ TEST_F(RunningProgram, TheStandardCaptureCommandPrintsTheFileItWrote) {
     EXPECT_TRUE(Running());
 }
 
-TEST_F(RunningProgram, TheRegionCaptureCommandEndsWithTheRegionsFile) {
+// The region and item captures are the user's once they are up: their
+// command ends then, unless asked to wait for the capture's end.
+struct CommandCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    enum class Effect { FrozenScreen, Picker } effect;
+};
+
+void PrintTo(const CommandCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Commands : public RunningProgram, public ::testing::WithParamInterface<CommandCase> {
+  protected:
+    bool Happened(CommandCase::Effect effect) {
+        switch (effect) {
+        case CommandCase::Effect::FrozenScreen:
+            // The overlay covers the whole display.
+            return Shows("1024x768 ");
+        case CommandCase::Effect::Picker:
+            return std::ranges::any_of(ShownWindows(),
+                                       [](const std::string& s) { return s.ends_with(" Target"); });
+        }
+        return false;
+    }
+};
+
+TEST_P(Commands, DoWhatTheirButtonDoesAndEndOnceItIsUp) {
+    StartShown();
+    const auto finished = program_->RunAgain(GetParam().arguments);
+    EXPECT_EQ(finished.status, 0) << finished.err;
+    EXPECT_EQ(finished.out, "");
+    EXPECT_TRUE(Eventually([&] { return Happened(GetParam().effect); }));
+    EXPECT_TRUE(Running());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Program, Commands,
+    ::testing::Values(
+        CommandCase{"RegionCapture", {"--capture", "region"}, CommandCase::Effect::FrozenScreen},
+        CommandCase{"ItemCapture", {"--capture", "item"}, CommandCase::Effect::Picker}),
+    [](const ::testing::TestParamInfo<CommandCase>& tested) { return tested.param.name; });
+
+TEST_F(RunningProgram, TheRegionCaptureCommandWaitsForTheRegionsFile) {
     StartShown();
     auto start = std::async(std::launch::async, [&] {
-        return program_->RunAgain({"--capture", "region"});
+        return program_->RunAgain({"--capture", "region", "--wait"});
     });
     // The overlay covers the whole display.
     ASSERT_TRUE(Eventually([&] { return Shows("1024x768 "); }));
@@ -205,7 +248,7 @@ TEST_F(RunningProgram, TheRegionCaptureCommandEndsWithTheRegionsFile) {
 TEST_F(RunningProgram, TheItemCaptureCommandWaitsForThePickAndEndsWithTheProgram) {
     StartShown();
     auto start = std::async(std::launch::async, [&] {
-        return program_->RunAgain({"--capture", "item"});
+        return program_->RunAgain({"--capture", "item", "--wait"});
     });
     ASSERT_TRUE(Eventually([&] {
         return std::ranges::any_of(ShownWindows(),

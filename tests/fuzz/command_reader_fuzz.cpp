@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     if (message.command) {
-        if (!received.starts_with(CommandMessage(*message.command))) {
+        if (!received.starts_with(CommandMessage(*message.command, message.waitForEnd))) {
             std::abort();
         }
     } else {

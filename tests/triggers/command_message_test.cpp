@@ -25,6 +25,7 @@ struct MessageCase {
     std::string received;
     std::optional<RemoteCommand> command;
     const char* error = "";
+    bool waitForEnd = false;
 };
 
 void PrintTo(const MessageCase& c, std::ostream* os) {
@@ -38,6 +39,7 @@ TEST_P(MessageParsing, TakesOnlyWhatIsSpelledExactly) {
     const ParsedMessage parsed = ParseCommandMessage(c.received);
     EXPECT_EQ(parsed.command, c.command);
     EXPECT_EQ(parsed.error, c.error);
+    EXPECT_EQ(parsed.waitForEnd, c.waitForEnd);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -63,7 +65,17 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"capture\n", std::nullopt, "unknown command"},
         MessageCase{"capture  region\n", std::nullopt, "capture takes standard, region or item"},
         MessageCase{"capture window\n", std::nullopt, "capture takes standard, region or item"},
-        MessageCase{"rm -rf /\n", std::nullopt, "unknown command"}));
+        MessageCase{"rm -rf /\n", std::nullopt, "unknown command"},
+        // Only a region or item capture is waited for to its end.
+        MessageCase{"capture region wait\n", RemoteCommand::CaptureRegion, "", true},
+        MessageCase{CommandMessage(RemoteCommand::CaptureItem, true), RemoteCommand::CaptureItem,
+                    "", true},
+        MessageCase{CommandMessage(RemoteCommand::Show, true), RemoteCommand::Show},
+        MessageCase{"capture region  wait\n", std::nullopt,
+                    "capture takes standard, region or item"},
+        MessageCase{"capture standard wait\n", std::nullopt,
+                    "capture takes standard, region or item"},
+        MessageCase{"show wait\n", std::nullopt, "unknown command"}));
 
 TEST(MessageComplete, WaitsForALineOrTheLimit) {
     EXPECT_FALSE(MessageComplete(""));
