@@ -21,6 +21,11 @@ struct CommandLine {
     Action action = Action::Start;
     std::optional<triggers::RemoteCommand> command;
     std::string error;
+    // --timeout: how long to wait for the running program to take the
+    // command up.
+    std::optional<int> timeoutSeconds;
+    // --wait: a region or item capture command ends when the capture does.
+    bool waitForEnd = false;
 };
 
 // arguments: the command line without the program's own name.

@@ -57,7 +57,7 @@ frmMain::frmMain(platform::Backend backend, QWidget* parent)
               grabStandard(choice, std::move(done));
           },
           [this](capture::CapturedPicturePtr picture, bool resize) {
-              saver_.SaveCapture(std::move(picture), resize, pages_.resize->interpolationMode());
+              return save(std::move(picture), resize);
           }),
       hook_({[this] { commands_.StandardCapture(); }, [this] { commands_.ToggleAutoCapture(); },
              [this] { VerificarClick(1); }, [this] { VerificarClick(0); }},
@@ -164,36 +164,71 @@ void frmMain::VerificarClick(int index) {
     }
 }
 
-void frmMain::RunCommand(triggers::RemoteCommand command) {
+void frmMain::RunCommand(triggers::RemoteCommand command, CommandDone done, bool waitForEnd) {
     using triggers::RemoteCommand;
+    if (!done) {
+        done = [](const triggers::CommandOutcome&) {};
+    }
     switch (command) {
     case RemoteCommand::CaptureItem:
+        if (!waitForEnd) {
+            VerificarClick(0);
+            done({});
+            break;
+        }
+        awaitInteractiveCapture(std::move(done));
         VerificarClick(0);
+        // Closing the picker without a capture cancels it.
+        if (item_.picker() != nullptr && !pickerWatch_) {
+            pickerWatch_ = connect(item_.picker(), &QObject::destroyed, this, [this] {
+                disconnect(pickerWatch_);
+                pickerWatch_ = {};
+                interactiveCaptureEnded({false, "the item capture was cancelled"});
+            });
+        }
         break;
     case RemoteCommand::CaptureRegion:
+        if (!waitForEnd) {
+            VerificarClick(1);
+            done({});
+            break;
+        }
+        awaitInteractiveCapture(std::move(done));
         VerificarClick(1);
         break;
     case RemoteCommand::CaptureStandard:
-        VerificarClick(2);
+        commands_.StandardCapture(std::move(done));
         break;
     case RemoteCommand::ToggleAuto:
         commands_.ToggleAutoCapture();
+        done({});
         break;
     case RemoteCommand::Show:
         // Also out of the notification area, or back from minimised.
         tray_->RestoreFromTray();
+        done({});
         break;
     case RemoteCommand::Quit:
+        done({});
         close();
         break;
     }
 }
 
+triggers::CommandOutcome frmMain::save(capture::CapturedPicturePtr picture, bool resize) {
+    saveContext_.forgetLastCapture();
+    if (saver_.SaveCapture(std::move(picture), resize, pages_.resize->interpolationMode())) {
+        return {true, saveContext_.lastSaved()};
+    }
+    return {false, saveContext_.lastFailure()};
+}
+
 void frmMain::saveCapture(capture::CapturedPicturePtr picture, bool resize) {
-    saver_.SaveCapture(std::move(picture), resize, pages_.resize->interpolationMode());
+    interactiveCaptureEnded(save(std::move(picture), resize));
 }
 
 void frmMain::showAfterCancel() {
+    interactiveCaptureEnded({false, "the region capture was cancelled"});
     // Also from the notification area, where the icon stays.
     if (isMinimized()) {
         showNormal();
@@ -202,6 +237,18 @@ void frmMain::showAfterCancel() {
     }
     raise();
     activateWindow();
+}
+
+void frmMain::awaitInteractiveCapture(CommandDone done) {
+    awaitingCapture_.push_back(std::move(done));
+}
+
+void frmMain::interactiveCaptureEnded(const triggers::CommandOutcome& outcome) {
+    const std::vector<CommandDone> waiting = std::move(awaitingCapture_);
+    awaitingCapture_.clear();
+    for (const CommandDone& done : waiting) {
+        done(outcome);
+    }
 }
 
 bool frmMain::Load(bool inTray) {
@@ -292,6 +339,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
     // First, so that no capture key starts anything while the program ends.
     hook_.RemoveHook();
     closed_ = true;
+    interactiveCaptureEnded({false, "the program ended before the capture did"});
     autosave_.Finish();
     SaveConfigAtClose(this, config_, texts_, endAskedBy_);
     tray_->Remove();

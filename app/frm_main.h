@@ -24,7 +24,9 @@
 #include "ui/widgets/transparent_frame.h"
 
 #include <QWidget>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace tavrel::app {
 
@@ -61,9 +63,15 @@ class frmMain : public QWidget {
     // inTray asks for it, whatever the option says). A failure shows its
     // message and returns false: the program then ends.
     bool Load(bool inTray = false);
+    // Gets what became of a command.
+    using CommandDone = std::function<void(const triggers::CommandOutcome&)>;
     // A command from another start of the program: what its button, key or
-    // menu item does.
-    void RunCommand(triggers::RemoteCommand command);
+    // menu item does. done gets its outcome: for a standard capture once it
+    // has ended (its file, or why it wrote none); for a region or item
+    // capture once it has begun, or with waitForEnd once the user has chosen
+    // (its file) or cancelled.
+    void RunCommand(triggers::RemoteCommand command, CommandDone done = {},
+                    bool waitForEnd = false);
     // The theme named by the list, then the end of startup (from here a
     // theme choice shows its notice).
     void FinishStartup();
@@ -133,10 +141,18 @@ class frmMain : public QWidget {
     EndAskedBy endAskedBy_ = EndAskedBy::User;
     bool closed_ = false;
 
+    // Saves a picture and says what became of it.
+    triggers::CommandOutcome save(capture::CapturedPicturePtr picture, bool resize);
     // Saves a region or item capture; a cancelled region capture shows the
     // window again.
     void saveCapture(capture::CapturedPicturePtr picture, bool resize);
     void showAfterCancel();
+    // Commands waiting for the region or item capture under way to end; the
+    // next one that ends, however it was started, gives their outcome.
+    void awaitInteractiveCapture(CommandDone done);
+    void interactiveCaptureEnded(const triggers::CommandOutcome& outcome);
+    std::vector<CommandDone> awaitingCapture_;
+    QMetaObject::Connection pickerWatch_;
     triggers::RegionCapture region_{backend_.display.get(), saveContext_,
                                     [this](capture::CapturedPicturePtr picture, bool resize) {
                                         saveCapture(std::move(picture), resize);

@@ -3,6 +3,7 @@
 #include "app/first_capture_preparation.h"
 #include "app/frm_main.h"
 #include "app/instance_channel.h"
+#include "app/instance_channel_keeper.h"
 #include "platform/portal/desktop_loader.h"
 #include "triggers/command_listener.h"
 #include "ui/program_info.h"
@@ -23,7 +24,10 @@ using tavrel::triggers::RemoteCommand;
 // A program that is starting up may keep a connection waiting until its
 // window is built; under the sanitizers that takes seconds.
 constexpr int kConnectTimeoutMs = 5000;
-constexpr int kAnswerTimeoutMs = 15000;
+constexpr int kTakeUpTimeoutMs = 15000;
+// A region or item capture waits for the user to choose; past this the
+// start ends, the capture going on without it.
+constexpr int kOutcomeTimeoutMs = 5 * 60 * 1000;
 
 std::string ProgramName(const char* argv0) {
     const std::string name = argv0 != nullptr ? argv0 : "";
@@ -64,16 +68,26 @@ int main(int argc, char** argv) {
     const RemoteCommand command = line.command.value_or(RemoteCommand::Show);
     std::unique_ptr<tavrel::app::ListeningChannel> channel;
     std::string channelProblem;
-    const auto place = tavrel::app::FindChannelPlace(std::getenv("XDG_RUNTIME_DIR"),
-                                                     std::getenv("TMPDIR"), Environment("DISPLAY"));
+    const auto place = tavrel::app::FindChannelPlace({std::getenv("XDG_RUNTIME_DIR"),
+                                                      std::getenv("XDG_CACHE_HOME"),
+                                                      std::getenv("HOME"), std::getenv("TMPDIR")},
+                                                     Environment("DISPLAY"));
+    if (!place.note.empty()) {
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), place.note.c_str());
+    }
     if (place.place) {
         auto claim = tavrel::app::ClaimChannel(*place.place, kConnectTimeoutMs);
         if (claim.connected.valid()) {
-            const auto answer =
-                tavrel::app::SendCommand(claim.connected.get(), command, kAnswerTimeoutMs);
+            const auto answer = tavrel::app::SendCommand(
+                claim.connected.get(), command, line.waitForEnd,
+                line.timeoutSeconds ? *line.timeoutSeconds * 1000 : kTakeUpTimeoutMs,
+                kOutcomeTimeoutMs);
             if (!answer.ok) {
                 std::fprintf(stderr, "%s: %s\n", name.c_str(), answer.reason.c_str());
                 return 1;
+            }
+            if (!answer.detail.empty()) {
+                std::printf("%s\n", answer.detail.c_str());
             }
             return 0;
         }
@@ -182,10 +196,23 @@ int main(int argc, char** argv) {
         }
     });
     std::unique_ptr<tavrel::triggers::CommandListener> listener;
+    std::unique_ptr<tavrel::app::ChannelKeeper> keeper;
     if (channel) {
         listener = std::make_unique<tavrel::triggers::CommandListener>(
             channel->fd(), ::getuid(),
-            [&window](RemoteCommand remote) { window.RunCommand(remote); });
+            [&window](RemoteCommand remote, bool waitForEnd,
+                      tavrel::triggers::CommandListener::Answer answer) {
+                window.RunCommand(remote, std::move(answer), waitForEnd);
+            });
+        keeper = std::make_unique<tavrel::app::ChannelKeeper>(
+            *channel, *listener, [&name](const std::string& problem) {
+                std::fprintf(stderr, "%s: later starts may not reach this one: %s\n", name.c_str(),
+                             problem.c_str());
+            });
+    } else {
+        QTimer::singleShot(0, &window, [&window, channelProblem] {
+            tavrel::app::TellChannelProblem(&window, channelProblem);
+        });
     }
     if (line.command) {
         QTimer::singleShot(0, &window, [&window, command] { window.RunCommand(command); });

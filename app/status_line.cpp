@@ -17,9 +17,11 @@ void StatusLine::showText(const QString& text) {
     window_.setWindowTitle(prefix() + text);
 }
 
-QString StatusLine::showFailure(const std::string& fallbackText) {
+QString StatusLine::showFailure(const std::string& reason) {
     const std::string& line = texts_.line(persist::line::kCaptureFailed);
-    const QString text = QString::fromStdString(line.empty() ? fallbackText : line);
+    // The reason is what tells one failure from another (a missing folder, a
+    // full disk), so it follows the language's text.
+    const QString text = QString::fromStdString(line.empty() ? reason : line + " - " + reason);
     window_.setWindowTitle(prefix() + text);
     return text;
 }

@@ -23,9 +23,9 @@ class StatusLine {
     // A text of no language line (a file error, as the system words it).
     void showText(const QString& text);
     // A capture that made no file: the language's failure text (line 89)
-    // where it has one, otherwise the given text. Returns the text shown
-    // after the prefix.
-    QString showFailure(const std::string& fallbackText);
+    // where it has one, then the reason. Returns the text shown after the
+    // prefix.
+    QString showFailure(const std::string& reason);
 
   private:
     QWidget& window_;

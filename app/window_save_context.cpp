@@ -19,6 +19,7 @@ void WindowSaveContext::showStatus(int languageLine) {
 }
 
 void WindowSaveContext::showFailure(const std::string& fallbackText) {
+    lastFailure_ = fallbackText;
     const QString text = status_.showFailure(fallbackText);
     if (tell_ && notices_.mayTell(timerRunning_()) && tell_(text)) {
         notices_.told();
@@ -26,6 +27,7 @@ void WindowSaveContext::showFailure(const std::string& fallbackText) {
 }
 
 void WindowSaveContext::captureSaved(const std::string& path) {
+    lastSaved_ = path;
     if (follow_) {
         follow_(QString::fromStdString(path));
     }

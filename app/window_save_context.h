@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <functional>
+#include <string>
 
 namespace tavrel::app {
 
@@ -28,6 +29,14 @@ class WindowSaveContext : public capture::SaveContext {
     // FailureNotices allows; tell answers whether it reached the user.
     void tellFailuresWith(std::function<bool()> timerRunning,
                           std::function<bool(const QString& text)> tell);
+    // What the last capture left: the path of its file, or why it wrote
+    // none (the reason, whatever the status line shows).
+    void forgetLastCapture() {
+        lastSaved_.clear();
+        lastFailure_.clear();
+    }
+    const std::string& lastSaved() const { return lastSaved_; }
+    const std::string& lastFailure() const { return lastFailure_; }
     // What follows each saved capture, given the file's path.
     void followSavesWith(std::function<void(const QString& path)> follow) {
         follow_ = std::move(follow);
@@ -41,6 +50,8 @@ class WindowSaveContext : public capture::SaveContext {
     std::function<bool()> timerRunning_;
     std::function<bool(const QString&)> tell_;
     std::function<void(const QString&)> follow_;
+    std::string lastSaved_;
+    std::string lastFailure_;
 };
 
 } // namespace tavrel::app

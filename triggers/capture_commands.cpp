@@ -19,7 +19,7 @@ CaptureCommands::CaptureCommands(Controls controls, capture::SaveContext& contex
     connect(controls_.txtSeg, &QLineEdit::textChanged, this, &CaptureCommands::ValidateAutoSeconds);
 }
 
-void CaptureCommands::captureOnce() {
+void CaptureCommands::captureOnce(Done done) {
     const capture::Settings settings = context_.settings();
     const bool resize = settings.resizeStandard == capture::kSet;
     const capture::StandardChoice choice{
@@ -27,19 +27,26 @@ void CaptureCommands::captureOnce() {
         .monitors = settings.standardMonitors,
         .drawPointer = settings.drawPointer == capture::kSet,
     };
-    grab_(choice, [this, resize](capture::CapturedPicturePtr picture) {
-        save_(std::move(picture), resize);
+    grab_(choice, [this, resize, done = std::move(done)](capture::CapturedPicturePtr picture) {
+        const CommandOutcome outcome = save_(std::move(picture), resize);
+        if (done) {
+            done(outcome);
+        }
     });
 }
 
-void CaptureCommands::StandardCapture() {
+void CaptureCommands::StandardCapture(Done done) {
+    if (!done) {
+        done = [](const CommandOutcome&) {};
+    }
     if (controls_.chkAuto->value() == capture::kClear) {
-        captureOnce();
+        captureOnce(std::move(done));
         return;
     }
     if (tmrCap.enabled()) {
         tmrCap.setEnabled(false);
         context_.showStatus(persist::line::kIdle);
+        done({});
         return;
     }
     const auto period = capture::AutoCapturePeriodMs(controls_.txtSeg->text().toStdString());
@@ -50,11 +57,13 @@ void CaptureCommands::StandardCapture() {
                         QString::fromStdString(texts_.line(persist::line::kNotANumber)),
                         QString::fromStdString(texts_.line(persist::line::kMessageTitle)),
                         ui::MessageIcon::Error);
+        done({false, "the automatic capture's seconds are not a number it can count"});
         return;
     }
     tmrCap.setInterval(*period);
     tmrCap.setEnabled(true);
     context_.showStatus(persist::line::kAutoRunning);
+    done({});
 }
 
 void CaptureCommands::ToggleAutoCapture() {
@@ -78,7 +87,7 @@ void CaptureCommands::CaptureTick() {
     if (controls_.chkAuto->value() != capture::kSet) {
         return;
     }
-    captureOnce();
+    captureOnce({});
 }
 
 void CaptureCommands::ValidateAutoSeconds() {

@@ -2,6 +2,7 @@
 
 #include "capture/captured_picture.h"
 #include "capture/grab.h"
+#include "triggers/command_message.h"
 
 #include "ui/widgets/timer.h"
 #include <QObject>
@@ -38,14 +39,19 @@ class CaptureCommands : public QObject {
     // in another process).
     using Grab = std::function<void(const capture::StandardChoice& choice,
                                     std::function<void(capture::CapturedPicturePtr)> done)>;
-    // Hands a grabbed picture to saving with its resize flag.
-    using Save = std::function<void(capture::CapturedPicturePtr, bool resize)>;
+    // Hands a grabbed picture to saving with its resize flag; the outcome
+    // carries the file's path, or why none was written.
+    using Save = std::function<CommandOutcome(capture::CapturedPicturePtr, bool resize)>;
+    // Gets what became of a standard capture command: the capture's outcome,
+    // or (while auto-capture is set) an ok without a file once the timer was
+    // started or stopped.
+    using Done = std::function<void(const CommandOutcome&)>;
 
     CaptureCommands(Controls controls, capture::SaveContext& context,
                     const persist::LanguageStrings& texts, Grab grab, Save save);
 
     // One capture, or start / stop of the timer while auto-capture is set.
-    void StandardCapture();
+    void StandardCapture(Done done = {});
     // Sets or clears auto-capture (the standard key with Alt).
     void ToggleAutoCapture();
     // Applies the auto-capture box to the seconds box, the timer and the title.
@@ -56,7 +62,7 @@ class CaptureCommands : public QObject {
   private:
     void CaptureTick();
     void ValidateAutoSeconds();
-    void captureOnce();
+    void captureOnce(Done done);
 
     Controls controls_;
     capture::SaveContext& context_;

@@ -3,9 +3,13 @@
 #include "triggers/peer_user.h"
 #include "ui/file_descriptor.h"
 
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
+#include <memory>
+#include <poll.h>
 #include <string>
 #include <sys/socket.h>
 
@@ -14,10 +18,18 @@ namespace {
 
 constexpr int kRetryMs = 100;
 
-// The answer is a few bytes on a fresh socket: it fits its buffer at once. A
+// An answer is one short line on a socket whose buffer holds far more. A
 // peer that has gone loses nothing by not getting it.
-void Answer(int fd, const std::string& reply) {
+void Send(int fd, const std::string& reply) {
     (void)::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+}
+
+// The peer closed its end: it gave up waiting and reported the command as
+// failed, so the command must not run now. A peer that only ended its
+// sending (shutdown) still reads the answer.
+bool PeerGone(int fd) {
+    pollfd check{fd, POLLIN, 0};
+    return ::poll(&check, 1, 0) > 0 && (check.revents & (POLLHUP | POLLERR)) != 0;
 }
 
 } // namespace
@@ -29,12 +41,12 @@ class CommandListener::Connection : public QObject {
           notifier_(new QSocketNotifier(fd_.get(), QSocketNotifier::Read, this)) {
         connect(notifier_, &QSocketNotifier::activated, this, [this, &listener] {
             if (const auto message = Read()) {
-                listener.finish(this, *message);
+                listener.received(this, *message);
             }
         });
         timer_.setSingleShot(true);
         connect(&timer_, &QTimer::timeout, this, [this, &listener] {
-            listener.finish(this, ParsedMessage{std::nullopt, "no message in time"});
+            listener.received(this, ParsedMessage{std::nullopt, "no message in time"});
         });
         timer_.start(kReadTimeoutMs);
     }
@@ -57,15 +69,20 @@ class CommandListener::Connection : public QObject {
         return std::nullopt;
     }
 
-    // Answers and closes; the object goes once its signal has returned.
-    void Close(const std::string& reply) {
+    // Nothing more is read from the peer.
+    void StopReading() {
         notifier_->setEnabled(false);
         timer_.stop();
-        Answer(fd_.get(), reply);
+    }
+    void Say(const std::string& reply) { Send(fd_.get(), reply); }
+    // Answers and closes; the object goes once its signal has returned.
+    void Close(const std::string& reply) {
+        StopReading();
+        Say(reply);
         fd_.close();
         deleteLater();
     }
-    bool open() const { return fd_.valid(); }
+    bool Gone() const { return PeerGone(fd_.get()); }
 
   private:
     ui::FileDescriptor fd_;
@@ -82,6 +99,15 @@ CommandListener::CommandListener(int listening, uid_t owner, Run run, QObject* p
 
 CommandListener::~CommandListener() = default;
 
+void CommandListener::Listen(int listening) {
+    acceptPending();
+    delete notifier_;
+    listening_ = listening;
+    notifier_ = new QSocketNotifier(listening, QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &CommandListener::acceptPending);
+    acceptPending();
+}
+
 void CommandListener::acceptPending() {
     for (;;) {
         ui::FileDescriptor fd(
@@ -91,35 +117,56 @@ void CommandListener::acceptPending() {
                 // The connection waits in the queue, and the socket would
                 // wake the loop again at once: look again in a while.
                 notifier_->setEnabled(false);
-                QTimer::singleShot(kRetryMs, this, [this] { notifier_->setEnabled(true); });
+                QTimer::singleShot(kRetryMs, notifier_, [this] { notifier_->setEnabled(true); });
             }
             // Otherwise none is left, or the one that was has given up.
             return;
         }
         if (PeerUid(fd.get()) != owner_) {
-            Answer(fd.get(), ErrorReply("refused: not the same user"));
+            Send(fd.get(), ErrorReply("refused: not the same user"));
             continue;
         }
-        if (open_ >= kMaxConnections) {
-            Answer(fd.get(), ErrorReply("busy"));
+        if (waiting_ >= kMaxWaiting) {
+            Send(fd.get(), ErrorReply("busy"));
             continue;
         }
-        ++open_;
-        new Connection(std::move(fd), *this);
+        if (static_cast<int>(reading_.size()) >= kMaxReading) {
+            Connection* oldest = reading_.front();
+            reading_.pop_front();
+            oldest->Close(ErrorReply("busy"));
+        }
+        reading_.push_back(new Connection(std::move(fd), *this));
     }
 }
 
-void CommandListener::finish(Connection* connection, const ParsedMessage& message) {
-    if (!connection->open()) {
+void CommandListener::received(Connection* connection, const ParsedMessage& message) {
+    const auto at = std::find(reading_.begin(), reading_.end(), connection);
+    if (at == reading_.end()) {
         return;
     }
-    --open_;
-    connection->Close(message.command ? OkReply() : ErrorReply(message.error));
-    // Only after the answer: a command may open a window or a message box
-    // that waits for the user.
-    if (message.command) {
-        run_(*message.command);
+    reading_.erase(at);
+    if (!message.command) {
+        connection->Close(ErrorReply(message.error));
+        return;
     }
+    connection->StopReading();
+    if (connection->Gone()) {
+        connection->Close(std::string());
+        return;
+    }
+    connection->Say(StartedReply());
+    ++waiting_;
+    QPointer<Connection> pending(connection);
+    auto answered = std::make_shared<bool>(false);
+    run_(*message.command, message.waitForEnd,
+         [this, pending, answered](const CommandOutcome& outcome) {
+             if (pending == nullptr || *answered) {
+                 return;
+             }
+             *answered = true;
+             --waiting_;
+             pending->Close(outcome.ok ? OkReply(outcome.detail) : ErrorReply(outcome.detail));
+         });
 }
 
 } // namespace tavrel::triggers

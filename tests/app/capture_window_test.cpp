@@ -312,7 +312,9 @@ TEST_F(CaptureWindow, CaptureThatMakesNoFileIsReportedAsFailure) {
     const QString folder = QString::fromStdString((folder_.path() / "missing").string());
     pages().general->txtPath->setText(folder);
     ClickCapture();
-    EXPECT_EQ(Title(), "Tavrel Screenshot - FAILED");
+    // The language's failure text, then the reason.
+    EXPECT_EQ(Title(), "Tavrel Screenshot - FAILED - capture not saved: the folder " + folder +
+                           " does not exist");
     EXPECT_EQ(StartNumber(), "0");
     EXPECT_FALSE(fs::exists(folder_.path() / "missing"));
 
@@ -320,7 +322,8 @@ TEST_F(CaptureWindow, CaptureThatMakesNoFileIsReportedAsFailure) {
     pages().general->txtPath->setText(QString::fromStdString(folder_.path().string()));
     pages().capture->txtNome->setText(QString(300, QLatin1Char('n')) + "#");
     ClickCapture();
-    EXPECT_EQ(Title(), "Tavrel Screenshot - FAILED");
+    EXPECT_TRUE(Title().startsWith("Tavrel Screenshot - FAILED - capture not saved"))
+        << Title().toStdString();
     EXPECT_EQ(StartNumber(), "0");
     EXPECT_TRUE(folder_.files().empty());
 
@@ -328,7 +331,8 @@ TEST_F(CaptureWindow, CaptureThatMakesNoFileIsReportedAsFailure) {
     pages().capture->txtNome->setText("Screenshot#");
     pages().resize->txtLargura->setText("abc");
     ClickCapture();
-    EXPECT_EQ(Title(), "Tavrel Screenshot - FAILED");
+    EXPECT_EQ(Title(), "Tavrel Screenshot - FAILED - capture not saved: the size or quality "
+                       "option is not a number");
     EXPECT_TRUE(folder_.files().empty());
 
     // Without a failure text in the language, the title names the folder.
@@ -371,7 +375,8 @@ TEST_F(CaptureWindow, NumberingNeverReplacesAnEarlierCapture) {
     const auto before = folder_.files();
     ClickCapture();
     EXPECT_EQ(folder_.files(), before);
-    EXPECT_EQ(Title(), "Tavrel Screenshot - FAILED");
+    EXPECT_TRUE(Title().startsWith("Tavrel Screenshot - FAILED - capture not saved: every number"))
+        << Title().toStdString();
     EXPECT_EQ(fs::file_size(File("Screenshot32767.bmp")), 7u);
 }
 

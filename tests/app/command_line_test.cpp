@@ -13,6 +13,8 @@ struct LineCase {
     Action action;
     std::optional<RemoteCommand> command = std::nullopt;
     const char* errorPart = ""; // part of the reason, for Invalid
+    std::optional<int> timeoutSeconds = std::nullopt;
+    bool waitForEnd = false;
 };
 
 void PrintTo(const LineCase& c, std::ostream* os) {
@@ -30,6 +32,8 @@ TEST_P(CommandLineParsing, GivesTheActionAndCommand) {
     const CommandLine line = ParseCommandLine(c.arguments);
     EXPECT_EQ(line.action, c.action);
     EXPECT_EQ(line.command, c.command);
+    EXPECT_EQ(line.timeoutSeconds, c.timeoutSeconds);
+    EXPECT_EQ(line.waitForEnd, c.waitForEnd);
     if (c.action == Action::Invalid) {
         EXPECT_NE(line.error.find(c.errorPart), std::string::npos) << line.error;
         EXPECT_EQ(line.error.find('\n'), std::string::npos) << "one line: " << line.error;
@@ -65,13 +69,33 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{{"-platform", "xcb"}, Action::Invalid, std::nullopt, "-platform"},
         LineCase{{"--Show"}, Action::Invalid, std::nullopt, "--Show"},
         LineCase{{"capture"}, Action::Invalid, std::nullopt, "unexpected argument"},
-        LineCase{{""}, Action::Invalid, std::nullopt, "unexpected argument"}));
+        LineCase{{""}, Action::Invalid, std::nullopt, "unexpected argument"},
+        LineCase{{"--capture", "standard", "--timeout", "2"},
+                 Action::Command,
+                 RemoteCommand::CaptureStandard,
+                 "",
+                 2},
+        LineCase{{"--timeout=30", "--quit"}, Action::Command, RemoteCommand::Quit, "", 30},
+        LineCase{{"--timeout", "5"}, Action::Start, std::nullopt, "", 5},
+        LineCase{{"--timeout"}, Action::Invalid, std::nullopt, "whole seconds"},
+        LineCase{{"--timeout", "0"}, Action::Invalid, std::nullopt, "whole seconds"},
+        LineCase{{"--timeout", "1.5"}, Action::Invalid, std::nullopt, "whole seconds"},
+        LineCase{{"--timeout", "99999999999"}, Action::Invalid, std::nullopt, "whole seconds"},
+        LineCase{{"--timeout=-1"}, Action::Invalid, std::nullopt, "whole seconds"},
+        LineCase{{"--wait", "--capture", "region"},
+                 Action::Command,
+                 RemoteCommand::CaptureRegion,
+                 "",
+                 std::nullopt,
+                 true},
+        LineCase{{"--wait"}, Action::Invalid, std::nullopt, "--wait goes with --capture"},
+        LineCase{{"--show", "--wait"}, Action::Invalid, std::nullopt, "--wait goes with"}));
 
 TEST(Usage, NamesEveryOptionTheParserTakes) {
     const std::string usage = UsageText("tavrel-screenshot");
     EXPECT_EQ(usage.rfind("Usage: tavrel-screenshot [COMMAND]\n", 0), 0u);
     for (const char* option : {"--capture standard", "--capture region", "--capture item", "--auto",
-                               "--show", "--quit", "--help", "--version"}) {
+                               "--show", "--quit", "--timeout", "--wait", "--help", "--version"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
     EXPECT_EQ(usage.back(), '\n');

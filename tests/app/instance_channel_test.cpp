@@ -6,10 +6,12 @@
 #include <barrier>
 #include <cctype>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -56,28 +58,129 @@ TEST(ChannelName, OneNamePerXServerAndNoPathInIt) {
 TEST(ChannelPlace, IsTheRuntimeFolderWhenSet) {
     TestFolder folder;
     fs::permissions(folder.path(), fs::perms::owner_all, fs::perm_options::replace);
-    const auto result = FindChannelPlace(folder.path().c_str(), "/nonexistent", ":3");
+    const auto result =
+        FindChannelPlace({folder.path().c_str(), nullptr, nullptr, "/nonexistent"}, ":3");
     ASSERT_TRUE(result.place) << result.error;
+    EXPECT_EQ(result.note, "");
     EXPECT_EQ(result.place->folder, folder.path().string());
     EXPECT_EQ(result.place->socket, (folder / "tavrel-screenshot-_3A3.socket").string());
     EXPECT_EQ(result.place->lock, (folder / "tavrel-screenshot-_3A3.lock").string());
+    EXPECT_EQ(result.place->record, "");
 }
 
-TEST(ChannelPlace, FallsBackToAPrivateFolderItMakes) {
-    TestFolder tmp;
-    const std::string expected =
-        (tmp / ("tavrel-screenshot-" + std::to_string(::getuid()))).string();
+// A home, a temporary folder and the name that another user could take
+// first in the temporary folder.
+class Fallback : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        fs::create_directories(home());
+        fs::create_directories(tmp());
+    }
+    fs::path home() const { return folder_ / "home"; }
+    fs::path tmp() const { return folder_ / "tmp"; }
+    fs::path predictable() const {
+        return tmp() / ("tavrel-screenshot-" + std::to_string(::getuid()));
+    }
+    fs::path cache() const { return home() / ".cache" / "tavrel-screenshot"; }
+    ChannelPlaceResult Find(const char* runtime = nullptr) const {
+        return FindChannelPlace({runtime, nullptr, home().c_str(), tmp().c_str()}, ":0");
+    }
+    TestFolder folder_;
+};
+
+TEST_F(Fallback, KeepsTheLockInTheUsersCacheAndTheSocketInAFolderNobodyCouldName) {
     for (const char* runtime : {static_cast<const char*>(nullptr), "", "relative/run"}) {
-        const auto result = FindChannelPlace(runtime, tmp.path().c_str(), ":0");
+        const auto result = Find(runtime);
         ASSERT_TRUE(result.place) << result.error;
-        EXPECT_EQ(result.place->folder, expected);
-        EXPECT_EQ(Mode(expected) & 07777, 0700u);
+        EXPECT_EQ(fs::path(result.place->lock).parent_path(), cache());
+        EXPECT_EQ(Mode(cache().string()) & 07777, 0700u);
+    }
+    const auto found = Find();
+    ASSERT_TRUE(found.place);
+    ChannelClaim first = ClaimChannel(*found.place, 1000);
+    ASSERT_TRUE(first.listening) << first.error;
+    const std::string folder = first.listening->place().folder;
+    EXPECT_EQ(fs::path(folder).parent_path(), tmp());
+    EXPECT_NE(folder, predictable().string());
+    EXPECT_EQ(Mode(folder) & 07777, 0700u);
+    EXPECT_EQ(Mode(first.listening->place().socket) & 07777, 0600u);
+    // A later start finds it through the record.
+    const auto again = Find();
+    ASSERT_TRUE(again.place);
+    EXPECT_EQ(again.place->socket, first.listening->place().socket);
+    ChannelClaim second = ClaimChannel(*again.place, 1000);
+    EXPECT_FALSE(second.listening);
+    EXPECT_TRUE(second.connected.valid()) << second.error;
+}
+
+// Whatever another user leaves in the way, and a runtime folder that is not
+// the user's alone, one program listens and the next start reaches it.
+TEST_F(Fallback, NothingInTheTemporaryFolderOrARuntimeFolderOpenToOthersMakesTwoPrograms) {
+    const fs::path open = folder_ / "run";
+    const fs::path elsewhere = folder_ / "elsewhere";
+    fs::create_directories(elsewhere);
+    struct Case {
+        const char* what;
+        std::function<bool()> make; // false: cannot be made by this user
+        const char* runtime;
+    };
+    const Case cases[] = {
+        {"a folder open to all", [&] { return ::mkdir(predictable().c_str(), 0777) == 0; },
+         nullptr},
+        {"a link", [&] { return ::symlink(elsewhere.c_str(), predictable().c_str()) == 0; },
+         nullptr},
+        {"a file", [&] { return static_cast<bool>(std::ofstream(predictable()) << "x"); }, nullptr},
+        {"another user's folder",
+         [&] {
+             // Only root can give a folder away.
+             return ::mkdir(predictable().c_str(), 0700) == 0 &&
+                    ::chown(predictable().c_str(), 65534, 65534) == 0;
+         },
+         nullptr},
+        {"a runtime folder open to the group",
+         [&] { return ::mkdir(open.c_str(), 0750) == 0 && ::chmod(open.c_str(), 0750) == 0; },
+         open.c_str()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ignored;
+        fs::remove_all(predictable(), ignored);
+        fs::remove_all(open, ignored);
+        fs::remove_all(cache(), ignored);
+        if (!c.make()) {
+            continue;
+        }
+        const auto first = Find(c.runtime);
+        ASSERT_TRUE(first.place) << first.error;
+        EXPECT_EQ(first.note.empty(), c.runtime == nullptr) << first.note;
+        ChannelClaim listening = ClaimChannel(*first.place, 1000);
+        ASSERT_TRUE(listening.listening) << listening.error;
+        const auto next = Find(c.runtime);
+        ASSERT_TRUE(next.place) << next.error;
+        ChannelClaim connected = ClaimChannel(*next.place, 1000);
+        EXPECT_FALSE(connected.listening);
+        EXPECT_TRUE(connected.connected.valid()) << connected.error;
     }
 }
 
-TEST(ChannelPlace, RefusesAFolderOthersCouldReachOrReplace) {
+TEST_F(Fallback, TheProgramsOwnFolderIsPutRightOrRefused) {
+    // The user's own, opened by the user: closed again.
+    fs::create_directories(cache());
+    ::chmod(cache().c_str(), 0755);
+    const auto opened = Find();
+    EXPECT_TRUE(opened.place) << opened.error;
+    EXPECT_EQ(Mode(cache().string()) & 07777, 0700u);
+    // Not a folder: not the program's to replace.
+    fs::remove_all(cache());
+    fs::create_directory_symlink(tmp(), cache());
+    const auto linked = Find();
+    EXPECT_FALSE(linked.place);
+    EXPECT_NE(linked.error.find("is not a folder"), std::string::npos) << linked.error;
+}
+
+TEST(PrivateFolder, RefusesAFolderOthersCouldReachOrReplace) {
     TestFolder tmp;
-    const std::string fallback = (tmp / ("tavrel-screenshot-" + std::to_string(::getuid())));
+    const std::string folder = tmp / "f";
     struct Case {
         const char* what;
         std::function<bool()> make; // false: cannot be made by this user
@@ -85,53 +188,51 @@ TEST(ChannelPlace, RefusesAFolderOthersCouldReachOrReplace) {
     };
     const fs::path elsewhere = tmp / "elsewhere";
     const Case cases[] = {
-        {"open to the group", [&] { return ::mkdir(fallback.c_str(), 0750) == 0; },
+        {"private", [&] { return ::mkdir(folder.c_str(), 0700) == 0; }, nullptr},
+        {"open to the group", [&] { return ::mkdir(folder.c_str(), 0750) == 0; },
          "is open to other users"},
         {"open to all",
-         [&] {
-             return ::mkdir(fallback.c_str(), 0700) == 0 && ::chmod(fallback.c_str(), 0777) == 0;
-         },
+         [&] { return ::mkdir(folder.c_str(), 0700) == 0 && ::chmod(folder.c_str(), 0777) == 0; },
          "is open to other users"},
         {"a link to a private folder",
          [&] {
              fs::create_directory(elsewhere);
-             fs::create_directory_symlink(elsewhere, fallback);
+             fs::create_directory_symlink(elsewhere, folder);
              return true;
          },
          "is not a folder"},
-        {"a file", [&] { return static_cast<bool>(std::ofstream(fallback) << "x"); },
+        {"a file", [&] { return static_cast<bool>(std::ofstream(folder) << "x"); },
          "is not a folder"},
         {"another user's",
          [&] {
-             // Only root can give a folder away.
-             return ::mkdir(fallback.c_str(), 0700) == 0 &&
-                    ::chown(fallback.c_str(), 65534, 65534) == 0;
+             return ::mkdir(folder.c_str(), 0700) == 0 &&
+                    ::chown(folder.c_str(), 65534, 65534) == 0;
          },
          "belongs to another user"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::error_code ignored;
-        fs::remove_all(fallback, ignored);
+        fs::remove_all(folder, ignored);
         fs::remove_all(elsewhere, ignored);
         if (!c.make()) {
             continue;
         }
-        const auto result = FindChannelPlace(nullptr, tmp.path().c_str(), ":0");
-        EXPECT_FALSE(result.place);
-        EXPECT_NE(result.error.find(c.problem), std::string::npos) << result.error;
+        const std::string problem = PrivateFolderProblem(folder, ::getuid());
+        if (c.problem == nullptr) {
+            EXPECT_EQ(problem, "");
+        } else {
+            EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+        }
     }
-    // The runtime folder is held to the same rule.
-    ::chmod(tmp.path().c_str(), 0755);
-    const auto open = FindChannelPlace(tmp.path().c_str(), "/nonexistent", ":0");
-    EXPECT_FALSE(open.place);
 }
 
 class Claims : public ::testing::Test {
   protected:
     void SetUp() override {
         fs::permissions(folder_.path(), fs::perms::owner_all, fs::perm_options::replace);
-        const auto result = FindChannelPlace(folder_.path().c_str(), nullptr, ":7");
+        const auto result =
+            FindChannelPlace({folder_.path().c_str(), nullptr, nullptr, nullptr}, ":7");
         ASSERT_TRUE(result.place) << result.error;
         place_ = *result.place;
     }
@@ -226,6 +327,86 @@ TEST_F(Claims, OfStartsAtTheSameMomentOnlyOneListens) {
     EXPECT_EQ(connected, kStarts - 1);
 }
 
+// A start never waits on the lock: while a process holds it without
+// listening (a program whose socket went and that has not put it back, or
+// one stopped), the start gives up after the bound, as one that finds no
+// answer, instead of starting a second program; once the holder is gone,
+// the next start listens.
+TEST_F(Claims, AHeldLockStallsAStartOnlyUpToTheBoundAndNeverMakesASecondProgram) {
+    ui::FileDescriptor holder(::open(place_.lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    ASSERT_EQ(::flock(holder.get(), LOCK_EX), 0);
+    ChannelClaim held = ClaimChannel(place_, 200, 300);
+    EXPECT_FALSE(held.listening);
+    EXPECT_FALSE(held.connected.valid());
+    EXPECT_TRUE(held.unanswered);
+    EXPECT_NE(held.error.find("does not listen"), std::string::npos) << held.error;
+    EXPECT_FALSE(fs::exists(place_.socket));
+    holder.close();
+    ChannelClaim next = ClaimChannel(place_, 200, 300);
+    EXPECT_TRUE(next.listening) << next.error;
+}
+
+// What is removed while the program runs is put back, and the next start
+// reaches it instead of starting a second program.
+TEST_F(Claims, ARemovedSocketOrLockIsPutBack) {
+    ChannelClaim first = ClaimChannel(place_, 1000);
+    ASSERT_TRUE(first.listening) << first.error;
+    struct Removal {
+        std::function<void()> remove;
+        // The lock tells a start that a program runs while its socket is
+        // gone; with both gone nothing can tell it before they are back.
+        bool lockStays;
+    };
+    const Removal removals[] = {
+        {[&] { fs::remove(place_.socket); }, true},
+        {[&] { fs::remove(place_.lock); }, false},
+        {[&] {
+             fs::remove(place_.socket);
+             fs::remove(place_.lock);
+         },
+         false},
+    };
+    for (const Removal& removal : removals) {
+        removal.remove();
+        if (removal.lockStays) {
+            ChannelClaim meanwhile = ClaimChannel(place_, 200, 100);
+            EXPECT_FALSE(meanwhile.listening) << "a second program";
+            EXPECT_TRUE(meanwhile.unanswered);
+        }
+        ListeningChannel::Renewal renewal = first.listening->Renew();
+        EXPECT_EQ(renewal.problem, "");
+        EXPECT_TRUE(fs::exists(place_.socket));
+        ChannelClaim next = ClaimChannel(place_, 1000);
+        EXPECT_FALSE(next.listening);
+        EXPECT_TRUE(next.connected.valid()) << next.error;
+        // Nothing to do when all is there.
+        EXPECT_FALSE(first.listening->Renew().oldSocket.valid());
+    }
+}
+
+TEST_F(Fallback, ARemovedFolderOrRecordIsPutBack) {
+    const auto found = Find();
+    ASSERT_TRUE(found.place);
+    ChannelClaim first = ClaimChannel(*found.place, 1000);
+    ASSERT_TRUE(first.listening) << first.error;
+    const std::string record = found.place->record;
+    const std::function<void()> removals[] = {
+        [&] { fs::remove(record); },
+        [&] { fs::remove_all(first.listening->place().folder); },
+        [&] { fs::remove_all(cache()); },
+    };
+    for (const auto& remove : removals) {
+        remove();
+        const ListeningChannel::Renewal renewal = first.listening->Renew();
+        EXPECT_EQ(renewal.problem, "");
+        const auto again = Find();
+        ASSERT_TRUE(again.place) << again.error;
+        ChannelClaim next = ClaimChannel(*again.place, 1000);
+        EXPECT_FALSE(next.listening);
+        EXPECT_TRUE(next.connected.valid()) << next.error;
+    }
+}
+
 // A program at the other end that answers as the test says.
 struct AnswerCase {
     const char* what;
@@ -233,6 +414,7 @@ struct AnswerCase {
     bool close;         // then ends the connection
     bool ok;
     const char* reason;
+    std::string detail = {};
 };
 
 class Answers : public Claims, public ::testing::WithParamInterface<AnswerCase> {};
@@ -257,30 +439,55 @@ TEST_P(Answers, TheSenderReportsWhatTheProgramSaid) {
         }
     });
     const CommandAnswer answer =
-        SendCommand(client.connected.get(), triggers::RemoteCommand::CaptureRegion, 300);
+        SendCommand(client.connected.get(), triggers::RemoteCommand::CaptureRegion, true, 300, 300);
     program.join();
-    EXPECT_EQ(got, "capture region\n");
+    EXPECT_EQ(got, "capture region wait\n");
     EXPECT_EQ(answer.ok, c.ok);
     EXPECT_EQ(answer.reason, c.reason);
+    EXPECT_EQ(answer.detail, c.detail);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Program, Answers,
-    ::testing::Values(AnswerCase{"ok", "ok\n", true, true, ""},
-                      AnswerCase{"an error", "error busy\n", true, false, "busy"},
-                      AnswerCase{"silence", "", false, false,
-                                 "the running program did not answer in time"},
-                      AnswerCase{"an end without answer", "", true, false,
-                                 "the running program ended without answering"},
-                      AnswerCase{"half an answer", "ok", true, false,
-                                 "unreadable answer (message not ended by a new line)"},
-                      AnswerCase{"a flood", std::string(1000, 'z'), false, false,
-                                 "unreadable answer (message too long)"}),
+    ::testing::Values(
+        AnswerCase{"ok", "ok\n", true, true, ""},
+        AnswerCase{"a file", "started\nok /c/Screenshot0.jpg\n", true, true, "",
+                   "/c/Screenshot0.jpg"},
+        AnswerCase{"a failed capture", "started\nerror capture not saved: disk full\n", true, false,
+                   "capture not saved: disk full"},
+        AnswerCase{"an error", "error busy\n", true, false, "busy"},
+        AnswerCase{"silence", "", false, false, "the running program did not answer in time"},
+        AnswerCase{"no outcome", "started\n", false, false,
+                   "the command was taken up but had not ended after 0 seconds"},
+        AnswerCase{"an end without answer", "", true, false,
+                   "the running program ended without answering"},
+        AnswerCase{"half an answer", "ok", true, false,
+                   "unreadable answer (message not ended by a new line)"},
+        AnswerCase{"a flood", std::string(triggers::kMaxReplyBytes + 10, 'z'), false, false,
+                   "unreadable answer (message too long)"}),
     [](const ::testing::TestParamInfo<AnswerCase>& tested) {
         std::string name = tested.param.what;
         std::replace(name.begin(), name.end(), ' ', '_');
         return name;
     });
+
+// A program that turns a start away answers and closes before the command
+// is sent: the start reports what it said, not the failed send.
+TEST(SendCommand, ReportsABusyProgramAsBusy) {
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    ui::FileDescriptor client(pair[0]);
+    {
+        ui::FileDescriptor program(pair[1]);
+        const std::string busy = triggers::ErrorReply("busy");
+        ASSERT_EQ(::write(program.get(), busy.data(), busy.size()),
+                  static_cast<ssize_t>(busy.size()));
+    }
+    const CommandAnswer answer =
+        SendCommand(client.get(), triggers::RemoteCommand::CaptureStandard, false, 1000, 1000);
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ(answer.reason, "busy");
+}
 
 } // namespace
 } // namespace tavrel::app

@@ -12,11 +12,14 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/fsuid.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -79,9 +82,10 @@ class RunningProgram : public ::testing::Test {
         program_ = std::make_unique<ProgramUnderTest>(*display_);
         fs::create_directories(captures());
     }
-    void WriteConfig() {
+    void WriteConfig() { WriteConfig(captures()); }
+    void WriteConfig(const fs::path& destination) {
         capture::Settings settings;
-        settings.outputDir = captures().string();
+        settings.outputDir = destination.string();
         settings.language = "Portugues";
         settings.autoSeconds = "1";
         ASSERT_TRUE(persist::SaveConfigFile(program_->folder() / "config.ini", settings).ok());
@@ -169,11 +173,24 @@ TEST_F(RunningProgram, ASecondStartBringsUpTheWindowAndEnds) {
     EXPECT_EQ(Captures(), 0);
 }
 
-// Each command does what its button, key or menu item does.
+// Each capture command does what its button, key or menu item does, and
+// ends when the capture does, printing the file's path.
+TEST_F(RunningProgram, TheStandardCaptureCommandPrintsTheFileItWrote) {
+    StartShown();
+    const auto finished = program_->RunAgain({"--capture", "standard"});
+    EXPECT_EQ(finished.status, 0) << finished.err;
+    EXPECT_EQ(finished.err, "");
+    EXPECT_EQ(Captures(), 1);
+    EXPECT_EQ(finished.out, (captures() / "Screenshot0.jpg").string() + "\n");
+    EXPECT_TRUE(Running());
+}
+
+// The region and item captures are the user's once they are up: their
+// command ends then, unless asked to wait for the capture's end.
 struct CommandCase {
     const char* name;
     std::vector<std::string> arguments;
-    enum class Effect { OneCapture, FrozenScreen, Picker } effect;
+    enum class Effect { FrozenScreen, Picker } effect;
 };
 
 void PrintTo(const CommandCase& c, std::ostream* os) {
@@ -184,8 +201,6 @@ class Commands : public RunningProgram, public ::testing::WithParamInterface<Com
   protected:
     bool Happened(CommandCase::Effect effect) {
         switch (effect) {
-        case CommandCase::Effect::OneCapture:
-            return Captures() == 1 && fs::exists(captures() / "Screenshot0.jpg");
         case CommandCase::Effect::FrozenScreen:
             // The overlay covers the whole display.
             return Shows("1024x768 ");
@@ -197,9 +212,11 @@ class Commands : public RunningProgram, public ::testing::WithParamInterface<Com
     }
 };
 
-TEST_P(Commands, DoWhatTheirButtonDoes) {
+TEST_P(Commands, DoWhatTheirButtonDoesAndEndOnceItIsUp) {
     StartShown();
-    Ask(GetParam().arguments);
+    const auto finished = program_->RunAgain(GetParam().arguments);
+    EXPECT_EQ(finished.status, 0) << finished.err;
+    EXPECT_EQ(finished.out, "");
     EXPECT_TRUE(Eventually([&] { return Happened(GetParam().effect); }));
     EXPECT_TRUE(Running());
 }
@@ -207,10 +224,87 @@ TEST_P(Commands, DoWhatTheirButtonDoes) {
 INSTANTIATE_TEST_SUITE_P(
     Program, Commands,
     ::testing::Values(
-        CommandCase{"StandardCapture", {"--capture", "standard"}, CommandCase::Effect::OneCapture},
         CommandCase{"RegionCapture", {"--capture", "region"}, CommandCase::Effect::FrozenScreen},
         CommandCase{"ItemCapture", {"--capture", "item"}, CommandCase::Effect::Picker}),
     [](const ::testing::TestParamInfo<CommandCase>& tested) { return tested.param.name; });
+
+TEST_F(RunningProgram, TheRegionCaptureCommandWaitsForTheRegionsFile) {
+    StartShown();
+    auto start = std::async(std::launch::async, [&] {
+        return program_->RunAgain({"--capture", "region", "--wait"});
+    });
+    // The overlay covers the whole display.
+    ASSERT_TRUE(Eventually([&] { return Shows("1024x768 "); }));
+    EXPECT_EQ(start.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout)
+        << "ended before the region was chosen";
+    display_->Run({"xdotool", "mousemove", "100", "100", "mousedown", "1", "mousemove", "150",
+                   "120", "mousemove", "300", "250", "mouseup", "1"});
+    const auto finished = start.get();
+    EXPECT_EQ(finished.status, 0) << finished.err;
+    EXPECT_EQ(finished.out, (captures() / "Screenshot0.jpg").string() + "\n");
+    EXPECT_EQ(Captures(), 1);
+}
+
+TEST_F(RunningProgram, TheItemCaptureCommandWaitsForThePickAndEndsWithTheProgram) {
+    StartShown();
+    auto start = std::async(std::launch::async, [&] {
+        return program_->RunAgain({"--capture", "item", "--wait"});
+    });
+    ASSERT_TRUE(Eventually([&] {
+        return std::ranges::any_of(ShownWindows(),
+                                   [](const std::string& s) { return s.ends_with(" Target"); });
+    }));
+    EXPECT_EQ(start.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout)
+        << "ended before a window was picked";
+    Ask({"--quit"});
+    const auto finished = start.get();
+    EXPECT_EQ(finished.status, 1);
+    EXPECT_EQ(finished.out, "");
+    EXPECT_EQ(finished.err, "tavrel-screenshot: the program ended before the capture did\n");
+    EXPECT_EQ(Captures(), 0);
+}
+
+// A capture that writes no file says why, on standard error and in the
+// window's title after the language's failure text, and ends with status 1.
+TEST_F(RunningProgram, AFailedCaptureCommandTellsWhyAndFails) {
+    // Root writes in a folder whatever its mode says: it gets one of the
+    // kernel's, where no file can be made.
+    fs::path readOnly = "/proc";
+    if (::geteuid() != 0) {
+        readOnly = captures();
+        fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec,
+                        fs::perm_options::replace);
+    }
+    const struct {
+        const char* what;
+        fs::path folder;
+    } cases[] = {
+        {"read-only", readOnly},
+        {"gone", program_->home() / "gone"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteConfig(c.folder);
+        ASSERT_TRUE(program_->Start());
+        const auto finished = program_->RunAgain({"--capture", "standard"});
+        EXPECT_EQ(finished.status, 1);
+        EXPECT_EQ(finished.out, "");
+        EXPECT_EQ(finished.err.rfind("tavrel-screenshot: capture not saved", 0), 0u)
+            << finished.err;
+        EXPECT_NE(finished.err.find(c.folder.string()), std::string::npos) << finished.err;
+        const std::string reason =
+            finished.err.substr(std::string("tavrel-screenshot: ").size(),
+                                finished.err.size() - std::string("tavrel-screenshot: \n").size());
+        const auto title = program_->Query({"xdotool", "getwindowname", program_->window()});
+        EXPECT_EQ(title.value_or(""),
+                  "Tavrel Screenshot - Falha na captura: nenhum arquivo foi gravado - " + reason +
+                      "\n");
+        Ask({"--quit"});
+        ASSERT_TRUE(program_->Exited());
+    }
+    fs::permissions(captures(), fs::perms::owner_all, fs::perm_options::replace);
+    EXPECT_EQ(Captures(), 0);
+}
 
 TEST_F(RunningProgram, AutoSwitchesTheAutomaticCaptureOnAndOff) {
     StartShown();
@@ -347,20 +441,140 @@ TEST_F(RunningProgram, OfTwoStartsAtTheSameMomentOneRemains) {
     }));
 }
 
-TEST_F(RunningProgram, WithoutARuntimeFolderItListensInAPrivateFolderOfItsOwn) {
+// Without a usable runtime folder the program listens in a folder nobody can
+// name beforehand, recorded in the user's cache. Whatever another user puts
+// in the temporary folder, and a runtime folder open to others, never make
+// two programs: the next start still hands its command over.
+TEST_F(RunningProgram, NothingAnotherUserPutsInTheWayMakesTwoPrograms) {
     WriteConfig();
     const fs::path tmp = program_->folder() / "tmp";
-    fs::create_directories(tmp);
-    const std::vector<std::string> env = {"XDG_RUNTIME_DIR=", "TMPDIR=" + tmp.string()};
-    ASSERT_TRUE(program_->Start(env));
-    const fs::path folder = tmp / ("tavrel-screenshot-" + std::to_string(::getuid()));
-    const fs::path fallbackSocket = folder / (app::ChannelName(display_->name()) + ".socket");
-    EXPECT_TRUE(S_ISDIR(Mode(folder)));
-    EXPECT_EQ(Mode(folder) & 07777, 0700u);
-    EXPECT_EQ(Mode(fallbackSocket) & 07777, 0600u);
-    const auto finished = program_->RunAgain({"--capture", "standard"}, env);
+    const fs::path predictable = tmp / ("tavrel-screenshot-" + std::to_string(::getuid()));
+    const fs::path openRuntime = program_->folder() / "run";
+    const fs::path elsewhere = program_->folder() / "elsewhere";
+    fs::create_directories(elsewhere);
+    const struct {
+        const char* what;
+        std::function<bool()> make; // false: cannot be made by this user
+        std::string runtime;
+    } cases[] = {
+        {"nothing", [] { return true; }, ""},
+        {"a folder open to all", [&] { return ::mkdir(predictable.c_str(), 0777) == 0; }, ""},
+        {"a link", [&] { return ::symlink(elsewhere.c_str(), predictable.c_str()) == 0; }, ""},
+        {"a file", [&] { return static_cast<bool>(std::ofstream(predictable) << "x"); }, ""},
+        {"another user's folder",
+         [&] {
+             return ::mkdir(predictable.c_str(), 0700) == 0 &&
+                    ::chown(predictable.c_str(), 65534, 65534) == 0;
+         },
+         ""},
+        {"a runtime folder open to the group",
+         [&] {
+             return ::mkdir(openRuntime.c_str(), 0700) == 0 &&
+                    ::chmod(openRuntime.c_str(), 0750) == 0;
+         },
+         openRuntime.string()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ignored;
+        fs::remove_all(tmp, ignored);
+        fs::remove_all(openRuntime, ignored);
+        fs::create_directories(tmp);
+        if (!c.make()) {
+            continue;
+        }
+        const std::vector<std::string> env = {
+            "XDG_RUNTIME_DIR=" + c.runtime,
+            "XDG_CACHE_HOME=" + (program_->home() / ".cache").string(), "TMPDIR=" + tmp.string()};
+        ASSERT_TRUE(program_->Start(env));
+        const auto finished = program_->RunAgain({"--capture", "standard"}, env);
+        EXPECT_EQ(finished.status, 0) << finished.err;
+        EXPECT_TRUE(Eventually([&] { return Captures() == 1; }));
+        const auto mains =
+            program_->Query({"xdotool", "search", "--onlyvisible", "--name", "^Tavrel Screenshot"});
+        EXPECT_EQ(std::count(mains->begin(), mains->end(), '\n'), 1) << *mains;
+        const auto quit = program_->RunAgain({"--quit"}, env);
+        EXPECT_EQ(quit.status, 0) << quit.err;
+        ASSERT_TRUE(program_->Exited());
+        fs::remove_all(captures());
+        fs::create_directories(captures());
+    }
+}
+
+// A program whose socket file is removed while it runs makes it again; a
+// start meanwhile ends rather than running a second program.
+TEST_F(RunningProgram, ARemovedSocketIsMadeAgainAndTheNextStartHandsItsCommandOver) {
+    StartShown();
+    // Stopped, it cannot make it again at once.
+    ::kill(program_->pid(), SIGSTOP);
+    fs::remove(socket());
+    const auto meanwhile = program_->RunAgain({"--capture", "standard"});
+    EXPECT_EQ(meanwhile.status, 1);
+    EXPECT_NE(meanwhile.err.find("does not listen"), std::string::npos) << meanwhile.err;
+    ::kill(program_->pid(), SIGCONT);
+    EXPECT_TRUE(Eventually([&] { return fs::exists(socket()); }));
+    const auto finished = program_->RunAgain({"--capture", "standard"});
     EXPECT_EQ(finished.status, 0) << finished.err;
-    EXPECT_TRUE(Eventually([&] { return Captures() == 1; }));
+    EXPECT_EQ(Captures(), 1);
+    const auto mains =
+        program_->Query({"xdotool", "search", "--onlyvisible", "--name", "^Tavrel Screenshot"});
+    EXPECT_EQ(std::count(mains->begin(), mains->end(), '\n'), 1) << *mains;
+    EXPECT_TRUE(Running());
+}
+
+// Where no channel can be had the program still runs, but says so in a
+// message: a menu start shows no standard error.
+TEST_F(RunningProgram, AProgramThatLaterStartsCannotReachSaysSo) {
+    WriteConfig();
+    fs::create_directories(program_->home() / ".cache");
+    std::ofstream(program_->home() / ".cache" / "tavrel-screenshot") << "in the way";
+    ASSERT_TRUE(program_->Start({"XDG_RUNTIME_DIR=", "XDG_CACHE_HOME="}, false));
+    EXPECT_TRUE(Eventually([&] {
+        const auto boxes = program_->Query(
+            {"xdotool", "search", "--onlyvisible", "--name", "^Tavrel Screenshot$"});
+        return boxes && !boxes->empty();
+    }));
+}
+
+// A start that gave up waiting (the program was stopped) has reported its
+// command as failed: the program, once it goes on, does not carry it out.
+TEST_F(RunningProgram, ACommandWhoseStartGaveUpIsNotCarriedOutLater) {
+    StartShown();
+    ::kill(program_->pid(), SIGSTOP);
+    for (const std::string command : {"--quit", "--capture"}) {
+        std::vector<std::string> arguments = {command, "--timeout", "1"};
+        if (command == "--capture") {
+            arguments.insert(arguments.begin() + 1, "standard");
+        }
+        const auto finished = program_->RunAgain(arguments);
+        EXPECT_EQ(finished.status, 1);
+        EXPECT_EQ(finished.err, "tavrel-screenshot: the running program did not answer in time\n");
+    }
+    ::kill(program_->pid(), SIGCONT);
+    // Served after the two that gave up, which came first.
+    const auto after = program_->RunAgain({"--capture", "standard"});
+    EXPECT_EQ(after.status, 0) << after.err;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(Captures(), 1);
+    EXPECT_TRUE(Running());
+}
+
+// While no program listens, a process that holds the lock (a stalled
+// program) keeps a start only for a bounded while, and no second program
+// starts.
+TEST_F(RunningProgram, AHeldLockDoesNotStallAStart) {
+    WriteConfig();
+    fs::create_directories(program_->runtime());
+    const fs::path lock = program_->runtime() / (app::ChannelName(display_->name()) + ".lock");
+    const int holder = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    const auto finished = program_->RunAgain({"--capture", "standard"});
+    ::close(holder);
+    EXPECT_EQ(finished.status, 1);
+    EXPECT_NE(finished.err.find("does not listen"), std::string::npos) << finished.err;
+    EXPECT_FALSE(fs::exists(socket()));
+    EXPECT_EQ(Captures(), 0);
 }
 
 TEST_F(RunningProgram, MalformedMessagesAreRefusedAndChangeNothing) {
@@ -403,23 +617,25 @@ TEST_F(RunningProgram, MalformedMessagesAreRefusedAndChangeNothing) {
     EXPECT_EQ(Captures(), 1);
 }
 
-TEST_F(RunningProgram, SilentPeersHoldOnlyAFewConnectionsAndOnlyForAWhile) {
+// Peers that connect and say nothing cannot keep commands out: when all
+// the places are taken the oldest of them makes room, and is told busy.
+TEST_F(RunningProgram, SilentPeersCannotKeepACommandOut) {
     StartShown();
     std::vector<int> silent;
     for (int i = 0; i < 8; ++i) {
         silent.push_back(Connect(socket()));
         ASSERT_GE(silent.back(), 0);
     }
-    const int oneTooMany = Connect(socket());
-    ASSERT_GE(oneTooMany, 0);
-    EXPECT_EQ(ReadAll(oneTooMany), "error busy\n");
-    ::close(oneTooMany);
+    const auto finished = program_->RunAgain({"--capture", "standard"});
+    EXPECT_EQ(finished.status, 0) << finished.err;
+    EXPECT_EQ(Captures(), 1);
+    EXPECT_EQ(ReadAll(silent.front()), "error busy\n");
+    for (std::size_t i = 1; i < silent.size(); ++i) {
+        EXPECT_EQ(ReadAll(silent[i]), "error no message in time\n");
+    }
     for (const int fd : silent) {
-        EXPECT_EQ(ReadAll(fd), "error no message in time\n");
         ::close(fd);
     }
-    Ask({"--capture", "standard"});
-    EXPECT_TRUE(Eventually([&] { return Captures() == 1; }));
 }
 
 // Another user cannot open the socket at all (its folder and the socket are

@@ -182,11 +182,14 @@ TEST_P(HiddenFailure, IsANotificationOncePerRunOfTheTimer) {
     }
     CreationCounter attempts(captures);
     const auto notified = [&] { return bus->notifications().size(); };
-    const auto command = [&](const std::string& argument, const std::string& value = {}) {
+    // A capture asked for ends with status 1, as it writes no file; the
+    // timer's start and stop, and --auto, with 0.
+    const auto command = [&](const std::string& argument, const std::string& value = {},
+                             int status = 0) {
         const auto finished =
             program.RunAgain(value.empty() ? std::vector<std::string>{argument}
                                            : std::vector<std::string>{argument, value});
-        EXPECT_EQ(finished.status, 0) << argument << " " << value << ": " << finished.err;
+        EXPECT_EQ(finished.status, status) << argument << " " << value << ": " << finished.err;
     };
     // Waits for the given number of capture attempts more, and one beyond, so
     // that a message of the last one would have arrived.
@@ -197,12 +200,15 @@ TEST_P(HiddenFailure, IsANotificationOncePerRunOfTheTimer) {
 
     // Each standard capture asked for (a key, or the command a desktop
     // shortcut runs) is answered.
-    command("--capture", "standard");
+    command("--capture", "standard", 1);
     ASSERT_TRUE(Eventually([&] { return notified() == 1; })) << notified();
     const auto first = bus->notifications().front();
-    EXPECT_EQ(first.body, "Falha na captura: nenhum arquivo foi gravado");
+    // The language's failure text, then the reason.
+    EXPECT_EQ(
+        first.body.rfind("Falha na captura: nenhum arquivo foi gravado - capture not saved", 0), 0u)
+        << first.body;
     EXPECT_EQ(first.summary, "Tavrel Screenshot");
-    command("--capture", "standard");
+    command("--capture", "standard", 1);
     EXPECT_TRUE(Eventually([&] { return notified() == 2; })) << notified();
 
     // The timer's ticks fail one after another: one message for the run.
@@ -254,7 +260,7 @@ TEST(XEmbedTray, AFailedCaptureInTheTrayShowsABalloonByTheIcon) {
         return ids;
     };
     const auto before = shown();
-    EXPECT_EQ(program.RunAgain({"--capture", "standard"}).status, 0);
+    EXPECT_EQ(program.RunAgain({"--capture", "standard"}).status, 1);
     std::vector<std::string> added;
     EXPECT_TRUE(Eventually([&] {
         const auto now = shown();

@@ -25,6 +25,7 @@ struct MessageCase {
     std::string received;
     std::optional<RemoteCommand> command;
     const char* error = "";
+    bool waitForEnd = false;
 };
 
 void PrintTo(const MessageCase& c, std::ostream* os) {
@@ -38,6 +39,7 @@ TEST_P(MessageParsing, TakesOnlyWhatIsSpelledExactly) {
     const ParsedMessage parsed = ParseCommandMessage(c.received);
     EXPECT_EQ(parsed.command, c.command);
     EXPECT_EQ(parsed.error, c.error);
+    EXPECT_EQ(parsed.waitForEnd, c.waitForEnd);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -63,7 +65,17 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"capture\n", std::nullopt, "unknown command"},
         MessageCase{"capture  region\n", std::nullopt, "capture takes standard, region or item"},
         MessageCase{"capture window\n", std::nullopt, "capture takes standard, region or item"},
-        MessageCase{"rm -rf /\n", std::nullopt, "unknown command"}));
+        MessageCase{"rm -rf /\n", std::nullopt, "unknown command"},
+        // Only a region or item capture is waited for to its end.
+        MessageCase{"capture region wait\n", RemoteCommand::CaptureRegion, "", true},
+        MessageCase{CommandMessage(RemoteCommand::CaptureItem, true), RemoteCommand::CaptureItem,
+                    "", true},
+        MessageCase{CommandMessage(RemoteCommand::Show, true), RemoteCommand::Show},
+        MessageCase{"capture region  wait\n", std::nullopt,
+                    "capture takes standard, region or item"},
+        MessageCase{"capture standard wait\n", std::nullopt,
+                    "capture takes standard, region or item"},
+        MessageCase{"show wait\n", std::nullopt, "unknown command"}));
 
 TEST(MessageComplete, WaitsForALineOrTheLimit) {
     EXPECT_FALSE(MessageComplete(""));
@@ -77,7 +89,13 @@ struct ReplyCase {
     std::string received;
     bool ok;
     const char* reason;
+    std::string detail = {};
+    bool started = false;
 };
+
+void PrintTo(const ReplyCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.received.substr(0, 40));
+}
 
 class ReplyParsing : public ::testing::TestWithParam<ReplyCase> {};
 
@@ -86,26 +104,42 @@ TEST_P(ReplyParsing, TellsSuccessFromItsReason) {
     const ParsedReply reply = ParseReply(c.received);
     EXPECT_EQ(reply.ok, c.ok);
     EXPECT_EQ(reply.reason, c.reason);
+    EXPECT_EQ(reply.detail, c.detail);
+    EXPECT_EQ(reply.started, c.started);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Received, ReplyParsing,
-    ::testing::Values(ReplyCase{"ok\n", true, ""}, ReplyCase{OkReply(), true, ""},
-                      ReplyCase{"error busy\n", false, "busy"},
-                      ReplyCase{ErrorReply("unknown command"), false, "unknown command"},
-                      ReplyCase{"ok", false, "unreadable answer (message not ended by a new line)"},
-                      ReplyCase{"error \n", false, "unreadable answer"},
-                      ReplyCase{"okay\n", false, "unreadable answer"},
-                      ReplyCase{std::string(400, 'e'), false,
-                                "unreadable answer (message too long)"}));
+    ::testing::Values(
+        ReplyCase{"ok\n", true, ""}, ReplyCase{OkReply(), true, ""},
+        ReplyCase{"started\nok\n", false, "", "", true},
+        ReplyCase{"ok /home/u/Screenshot0.jpg\n", true, "", "/home/u/Screenshot0.jpg"},
+        // A path of any bytes, a new line or "%" in it, comes back whole.
+        ReplyCase{OkReply("/home/u/Imagens/Captura\xc3\xa3 100%\n.png"), true, "",
+                  "/home/u/Imagens/Captura\xc3\xa3 100%\n.png"},
+        ReplyCase{"ok /a%2\n", false, "unreadable answer"},
+        ReplyCase{"ok /a%zz\n", false, "unreadable answer"},
+        ReplyCase{"error busy\n", false, "busy"},
+        ReplyCase{ErrorReply("unknown command"), false, "unknown command"},
+        ReplyCase{"ok", false, "unreadable answer (message not ended by a new line)"},
+        ReplyCase{"error \n", false, "unreadable answer"},
+        ReplyCase{"okay\n", false, "unreadable answer"},
+        ReplyCase{"started \n", false, "unreadable answer"},
+        ReplyCase{"ok \x01\n", false, "unreadable answer (message with unreadable characters)"},
+        ReplyCase{std::string(kMaxReplyBytes, 'e'), false,
+                  "unreadable answer (message too long)"}));
 
-TEST(ErrorReply, IsOneBoundedLineWhateverTheReason) {
-    const std::string reply = ErrorReply(std::string("bad\nline\x01") + std::string(500, 'x'));
-    EXPECT_LE(reply.size(), kMaxMessageBytes);
+TEST(Replies, AreOneBoundedLineWhateverTheyCarry) {
+    const std::string reason = std::string("bad\nline\x01") + std::string(500, 'x');
+    const std::string reply = ErrorReply(reason);
     EXPECT_EQ(reply.find('\n'), reply.size() - 1);
-    const ParsedReply parsed = ParseReply(reply);
-    EXPECT_FALSE(parsed.ok);
-    EXPECT_EQ(parsed.reason.rfind("bad?line?xxx", 0), 0u) << parsed.reason;
+    EXPECT_EQ(ParseReply(reply).reason, reason);
+    for (const std::string& huge : {ErrorReply(std::string(kMaxReplyBytes, '\xff')),
+                                    OkReply(std::string(kMaxReplyBytes, 'p'))}) {
+        EXPECT_LE(huge.size(), kMaxReplyBytes);
+        EXPECT_EQ(huge.find('\n'), huge.size() - 1);
+        EXPECT_EQ(ReplyLineLength(huge), huge.size());
+    }
 }
 
 } // namespace
