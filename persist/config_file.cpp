@@ -9,7 +9,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <system_error>
 #include <unistd.h>
 
@@ -246,7 +249,21 @@ ui::FileStatus SaveConfigBytes(const std::filesystem::path& file, std::string_vi
         std::error_code ignored;
         std::filesystem::create_directories(file.parent_path(), ignored);
     }
-    return ui::WriteFileAtomically(file, bytes);
+    ui::FileStatus status = ui::WriteFileAtomically(file, bytes);
+    if (status.readOnly) {
+        // Every change of an option comes here; the user hears of a kept
+        // file once a run, not once a change.
+        static std::mutex mutex;
+        static std::set<std::filesystem::path> told;
+        const std::lock_guard lock(mutex);
+        if (told.insert(file).second) {
+            std::fprintf(stderr,
+                         "tavrel-screenshot: %s is read-only, so the options are not saved in "
+                         "it\n",
+                         file.c_str());
+        }
+    }
+    return status;
 }
 
 std::string SettingsConfigTarget::apply(const ConfigLine& line, const ConfigValue& value) {

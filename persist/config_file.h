@@ -151,7 +151,9 @@ std::string FormatConfig(const capture::Settings& settings);
 
 // Replaces the file with FormatConfig in one step: a failure (a full disk, a
 // folder that cannot be written) leaves the former file whole. Creates the
-// folder when it is missing.
+// folder when it is missing. A file that is a link is written through to the
+// file it names; a read-only file is left alone (readOnly, see
+// WriteFileAtomically), which is told on standard error the first time only.
 [[nodiscard]] ui::FileStatus SaveConfigFile(const std::filesystem::path& file,
                                             const capture::Settings& settings);
 // SaveConfigFile of bytes that FormatConfig made.

@@ -8,6 +8,7 @@
 #include "tests/ui/printable.h"
 #include "tests/ui/test_folder.h"
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <functional>
@@ -288,6 +289,32 @@ TEST(ConfigFileTest, FailedSaveKeepsTheFormerFileWhole) {
     EXPECT_EQ(test::FileContents(file), Join(kChangedLines));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1)
         << "a temporary file was left";
+}
+
+// A configuration the user made read-only stays as it is; every change of an
+// option saves, but the user is told once.
+TEST(ConfigFileTest, ReadOnlyFileIsKeptAndThatIsToldOnce) {
+    const TestFolder folder;
+    const fs::path file = folder / "config.ini";
+    std::ofstream(file, std::ios::binary) << Join(kChangedLines);
+    fs::permissions(file, static_cast<fs::perms>(0444));
+
+    testing::internal::CaptureStderr();
+    std::vector<ui::FileStatus> statuses;
+    for (const char* name : {"Outro#", "Mais#"}) {
+        capture::Settings settings;
+        settings.nameTemplate = name;
+        statuses.push_back(SaveConfigFile(file, settings));
+    }
+    const std::string told = testing::internal::GetCapturedStderr();
+
+    for (const ui::FileStatus& status : statuses) {
+        EXPECT_TRUE(status.ok()) << status.error;
+        EXPECT_TRUE(status.readOnly);
+    }
+    EXPECT_EQ(test::FileContents(file), Join(kChangedLines));
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+    EXPECT_NE(told.find(file.string()), std::string::npos) << told;
 }
 
 TEST(ConfigFileTest, LivesInTheProgramFolderOrElseInTheUsersConfiguration) {
