@@ -161,6 +161,17 @@ ConfigValue DefaultValue(const ConfigLine& line) {
     return std::visit([](auto member) { return ConfigValue(defaults.*member); }, line.value);
 }
 
+namespace {
+
+// A text field's value is kept as it is: blanks at either end are part of a
+// folder's or a file's name (reading "~/Shots " as "~/Shots" would move the
+// captures). Numbers and list entries read with blanks around them as well.
+std::string_view ValueText(const ConfigLine& line, std::string_view text) {
+    return line.kind == Kind::Text ? text : ui::TrimBlanks(text);
+}
+
+} // namespace
+
 ConfigLoadResult ReadConfig(ui::AnsiLineReader lines, const ConfigReadContext& context,
                             ConfigTarget& target) {
     const auto header = lines.next();
@@ -183,7 +194,7 @@ ConfigLoadResult ReadConfig(ui::AnsiLineReader lines, const ConfigReadContext& c
             // control may hold another value already.
             std::optional<ConfigValue> value;
             if (text) {
-                value = ParseValue(line.kind, ui::TrimBlanks(*text), context).value;
+                value = ParseValue(line.kind, ValueText(line, *text), context).value;
             }
             if (!value || !target.apply(line, *value).empty()) {
                 (void)target.apply(line, DefaultValue(line));
@@ -193,13 +204,13 @@ ConfigLoadResult ReadConfig(ui::AnsiLineReader lines, const ConfigReadContext& c
         if (!text) {
             return Failed(line.number(), "the file ends before this line");
         }
-        Parsed parsed = ParseValue(line.kind, ui::TrimBlanks(*text), context);
+        Parsed parsed = ParseValue(line.kind, ValueText(line, *text), context);
         if (!parsed.value) {
             return Failed(line.number(), std::move(parsed.refusal));
         }
         const std::string refusal = target.apply(line, *parsed.value);
         if (!refusal.empty()) {
-            return Failed(line.number(), Quoted(ui::TrimBlanks(*text)) + " " + refusal);
+            return Failed(line.number(), Quoted(ValueText(line, *text)) + " " + refusal);
         }
     }
     return {ConfigLoadResult::Outcome::Loaded, 0, {}};

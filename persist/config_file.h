@@ -133,10 +133,12 @@ struct ConfigLoadResult {
 };
 
 // Reads the lines of a configuration into the target. Blanks (spaces and tabs)
-// around every line are ignored; the header must then be exactly
-// kConfigHeader, letter case included. Lines after the 31st are ignored. A
-// file that ends before line 27 fails at the first missing line; an optional
-// line (28 to 31) that is missing or wrong gets its default applied instead.
+// around every line but a text field's (Text) are ignored; the header must
+// then be exactly kConfigHeader, letter case included. A text field's value
+// is the line as it stands, without its line end. Lines after the 31st are
+// ignored. A file that ends before line 27 fails at the first missing line;
+// an optional line (28 to 31) that is missing or wrong gets its default
+// applied instead.
 ConfigLoadResult ReadConfig(ui::AnsiLineReader lines, const ConfigReadContext& context,
                             ConfigTarget& target);
 
