@@ -8,11 +8,11 @@
 
 namespace tavrel::capture {
 
-// The file-system calls whose outcome decides how a written capture reaches
-// its name. Each returns 0 or the errno value. Network and FUSE folders
-// refuse one or both ways of naming without replacing; tests put in
-// stand-ins that refuse them, to reach the ways such folders need, or that
-// watch what is flushed when.
+// The file-system calls whose outcome decides how a capture's file is made and
+// reaches its name. Each but createNew returns 0 or the errno value. Network
+// and FUSE folders refuse one or both ways of naming without replacing; tests
+// put in stand-ins that refuse them, to reach the ways such folders need, or
+// that watch what is flushed when.
 struct FileSystemCalls {
     // Creates the hidden file, only where the name is free (O_EXCL): the
     // descriptor, open for reading and writing, or minus the errno value.
@@ -34,7 +34,8 @@ class PendingCapture {
   public:
     // Creates the file; check ok(), the reason is in error() otherwise.
     PendingCapture(const std::string& folder, FileSystemCalls calls);
-    // Removes the file unless it got its name.
+    // Removes the file unless it got its name, or its hidden name now holds
+    // something else.
     ~PendingCapture();
     PendingCapture(const PendingCapture&) = delete;
     PendingCapture& operator=(const PendingCapture&) = delete;
