@@ -172,6 +172,7 @@ persist::ConfigLoadResult ConfigBinding::LoadConfig() {
     ControlTarget target(pages_, language_);
     persist::ConfigLoadResult result = persist::LoadConfigFile(places_.configFile, context, target);
     loaded_ = result.ok();
+    entryState_ = pages_.program->startWithSession.box->value();
     return result;
 }
 
@@ -200,8 +201,11 @@ ConfigBinding::SaveResult ConfigBinding::SaveConfig() {
     if (places_.executable.empty() && settings.startWithWindows == capture::kSet) {
         result.autostart.error = "The program's own path is unknown";
     } else {
-        result.autostart = persist::SyncRunValue(settings.startWithWindows, places_.autostartEntry,
-                                                 places_.executable);
+        result.autostart = persist::SyncRunValue(entryState_, settings.startWithWindows,
+                                                 places_.autostartEntry, places_.executable);
+        if (result.autostart.ok()) {
+            entryState_ = settings.startWithWindows;
+        }
     }
     return result;
 }

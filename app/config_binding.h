@@ -66,6 +66,9 @@ class ConfigBinding {
     ConfigPlaces places_;
     bool loaded_ = false;
     std::string written_; // the options as the file holds them
+    // The start-with-session box as the entry was last brought in line with
+    // it, or as the file gave it: the entry changes only when the box does.
+    int entryState_ = 0;
 };
 
 // The message box that ends a start whose configuration could not be read.

@@ -90,7 +90,7 @@ bool CaptureSaver::SaveCapture(CapturedPicturePtr picture, bool resize, Interpol
     if (!file.ok()) {
         return finish(false, "capture not saved: " + file.error());
     }
-    if (auto failed = WriteImageFile(*picture, request, file.path())) {
+    if (auto failed = WriteImageFile(*picture, request, file.descriptor())) {
         return finish(false, "capture not saved as " + name->path + ": " + *failed);
     }
     picture.reset();
@@ -109,6 +109,10 @@ bool CaptureSaver::SaveCapture(CapturedPicturePtr picture, bool resize, Interpol
             break;
         }
         result = file.Name(name->path, false);
+    }
+    if (result == PendingCapture::kSwapped) {
+        return finish(false, "capture not saved as " + name->path +
+                                 ": another user of the folder replaced the file being written");
     }
     if (result != 0 || !name) {
         return finish(false, "capture not saved as " + (name ? name->path : settings.outputDir) +

@@ -27,7 +27,10 @@ std::string ReplaceAll(std::string text, char from, std::string_view to) {
 std::string CaptureFileName(const Settings& settings, std::int16_t counter, const std::tm& now) {
     std::string name = settings.outputDir;
     name.push_back('/');
-    name += ReplaceAll(settings.nameTemplate, '#', std::to_string(counter));
+    // A NUL byte (only a hand-edited configuration holds one) would end the
+    // name where the system reads it, losing the number and the extension:
+    // it is left out.
+    name += ReplaceAll(ReplaceAll(settings.nameTemplate, '\0', ""), '#', std::to_string(counter));
     if (settings.stampDateTime == kSet) {
         // The time is read before the date, as one moment.
         const std::string time = ReplaceAll(ui::TimeText(now), ':', "-");

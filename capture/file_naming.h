@@ -11,9 +11,9 @@
 namespace tavrel::capture {
 
 // The file a capture is written to: the destination folder, "/", the name
-// template with every "#" replaced by the counter, the optional time and date
-// stamp (" - 14-35-07 25-12-2008" in a locale with those formats) and the
-// format's extension in lower case.
+// template without NUL bytes and with every "#" replaced by the counter, the
+// optional time and date stamp (" - 14-35-07 25-12-2008" in a locale with
+// those formats) and the format's extension in lower case.
 std::string CaptureFileName(const Settings& settings, std::int16_t counter, const std::tm& now);
 
 // The extension of the chosen format: its name in lower case.

@@ -25,8 +25,8 @@ bool UnscaledJpeg(const CapturedPicture& picture, const EncodeRequest& request) 
 // The same file the image objects write for an unscaled JPEG, and the same
 // failure texts, in half the time.
 std::optional<std::string> WriteUnscaledJpeg(const CapturedPicture& picture, int quality,
-                                             const std::string& path) {
-    imaging::FileSink sink(path);
+                                             int descriptor) {
+    imaging::FileSink sink(descriptor);
     const bool written = imaging::WriteBgrxJpeg(picture, quality, sink);
     const bool closed = sink.Close();
     if (written && closed) {
@@ -40,9 +40,9 @@ std::optional<std::string> WriteUnscaledJpeg(const CapturedPicture& picture, int
 } // namespace
 
 std::optional<std::string> WriteImageFile(const CapturedPicture& picture,
-                                          const EncodeRequest& request, const std::string& path) {
+                                          const EncodeRequest& request, int descriptor) {
     if (UnscaledJpeg(picture, request)) {
-        return WriteUnscaledJpeg(picture, request.jpegQuality, path);
+        return WriteUnscaledJpeg(picture, request.jpegQuality, descriptor);
     }
     // The image objects report failures through their error event; the first
     // one is the reason the file was not written.
@@ -81,7 +81,7 @@ std::optional<std::string> WriteImageFile(const CapturedPicture& picture,
     if (!clsid) {
         return "no encoder writes *." + request.extension;
     }
-    if (destination.SaveToFile(path, *clsid, parameters ? &*parameters : nullptr) !=
+    if (destination.SaveToDescriptor(descriptor, *clsid, parameters ? &*parameters : nullptr) !=
         imaging::Status::Ok) {
         return failure.value_or("the file could not be written");
     }

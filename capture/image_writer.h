@@ -16,11 +16,13 @@ struct EncodeRequest {
     InterpolationMode mode = InterpolationMode::HighQualityBilinear;
 };
 
-// Scales the picture to the target size and writes it to the path in the
-// format the extension names (whatever the path's own suffix). Returns the
-// reason when no complete file was written.
+// Scales the picture to the target size and writes it in the format the
+// extension names into the empty file the descriptor is open on (it stays
+// open). The file is never opened again by name: in a folder others can
+// write, the name may have been swapped for a link to another file. Returns
+// the reason when no complete file was written.
 std::optional<std::string> WriteImageFile(const CapturedPicture& picture,
-                                          const EncodeRequest& request, const std::string& path);
+                                          const EncodeRequest& request, int descriptor);
 
 // What the next capture will most likely be: a picture of width x height
 // pixels written in the format the extension names, scaled or not.

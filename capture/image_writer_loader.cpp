@@ -70,7 +70,7 @@ std::variant<const ImagingModule*, std::string> ModuleOrError() {
 } // namespace
 
 std::optional<std::string> WriteImageFile(const CapturedPicture& picture,
-                                          const EncodeRequest& request, const std::string& path) {
+                                          const EncodeRequest& request, int descriptor) {
     const ImagingModule* module = nullptr;
     {
         const std::lock_guard lock(gModuleMutex);
@@ -80,7 +80,7 @@ std::optional<std::string> WriteImageFile(const CapturedPicture& picture,
         }
         module = std::get<const ImagingModule*>(loaded);
     }
-    return module->write(picture, request, path);
+    return module->write(picture, request, descriptor);
 }
 
 void PrepareImageWriter(const ExpectedCapture& expected) {

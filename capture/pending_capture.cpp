@@ -76,18 +76,17 @@ int CopyAll(int from, int to) {
 
 // Creates a new hidden file in the folder; the descriptor, or -1 with the
 // reason in error.
-int CreateTemporary(const std::string& folder, std::string& path, std::string& error) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
+int CreateTemporary(const FileSystemCalls& calls, const std::string& folder, std::string& path,
+                    std::string& error) {
+    int result = -EEXIST;
+    for (int attempt = 0; attempt < 100 && result == -EEXIST; ++attempt) {
         path = TemporaryName(folder);
-        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            return fd;
-        }
-        if (errno != EEXIST) {
-            break;
-        }
+        result = calls.createNew(path);
     }
-    error = "cannot write in " + folder + ": " + std::strerror(errno);
+    if (result >= 0) {
+        return result;
+    }
+    error = "cannot write in " + folder + ": " + std::strerror(-result);
     path.clear();
     return -1;
 }
@@ -96,6 +95,10 @@ int CreateTemporary(const std::string& folder, std::string& path, std::string& e
 
 FileSystemCalls SystemFileSystemCalls() {
     return {
+        [](const std::string& path) {
+            const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            return fd >= 0 ? fd : -errno;
+        },
         [](const std::string& from, const std::string& to) {
             return ErrorOf(
                 ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE));
@@ -108,33 +111,12 @@ FileSystemCalls SystemFileSystemCalls() {
 }
 
 PendingCapture::PendingCapture(const std::string& folder, FileSystemCalls calls)
-    : calls_(std::move(calls)), folder_(folder), fd_(CreateTemporary(folder, path_, error_)) {
-    if (!fd_.valid()) {
-        return;
-    }
-    int error = 0;
-    struct stat info {};
-    if (::fstat(fd_.get(), &info) != 0) {
-        error = errno;
-    } else {
-        mode_ = info.st_mode & 07777;
-        // The image is written through the file's name, which a umask that
-        // takes the owner's own reading or writing away would refuse; the
-        // file gets its created mode back before it is named.
-        if ((mode_ & 0600) != 0600 && ::fchmod(fd_.get(), mode_ | 0600) != 0) {
-            error = errno;
-        }
-    }
-    if (error != 0) {
-        error_ = "cannot write in " + folder + ": " + std::strerror(error);
-        ::unlink(path_.c_str());
-        path_.clear();
-        fd_.close();
-    }
-}
+    : calls_(std::move(calls)), folder_(folder),
+      fd_(CreateTemporary(calls_, folder, path_, error_)) {}
 
 PendingCapture::~PendingCapture() {
-    if (!named_ && !path_.empty()) {
+    // A name that no longer holds this file is not this program's to remove.
+    if (!named_ && !path_.empty() && IsThisFile(path_)) {
         ::unlink(path_.c_str());
     }
 }
@@ -143,15 +125,18 @@ int PendingCapture::Complete() {
     if (!ok()) {
         return EBADF;
     }
-    if ((mode_ & 0600) != 0600 && ::fchmod(fd_.get(), mode_) != 0) {
-        return errno;
-    }
     return calls_.flush(fd_.get());
 }
 
 int PendingCapture::Name(const std::string& to, bool replace) {
     if (!ok() || named_) {
         return EBADF;
+    }
+    // Naming moves whatever is under the hidden name: if another user of the
+    // folder put a link there, the capture's name would lead to their choice
+    // of file.
+    if (!IsThisFile(path_)) {
+        return kSwapped;
     }
     if (replace) {
         const int error = ErrorOf(std::rename(path_.c_str(), to.c_str()));
@@ -214,7 +199,7 @@ int PendingCapture::NameByCopy(const std::string& to) {
 bool PendingCapture::IsThisFile(const std::string& path) const {
     struct stat mine {};
     struct stat there {};
-    return ::fstat(fd_.get(), &mine) == 0 && ::stat(path.c_str(), &there) == 0 &&
+    return ::fstat(fd_.get(), &mine) == 0 && ::lstat(path.c_str(), &there) == 0 &&
            mine.st_dev == there.st_dev && mine.st_ino == there.st_ino;
 }
 

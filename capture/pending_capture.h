@@ -2,18 +2,22 @@
 
 #include "ui/file_descriptor.h"
 
+#include <cerrno>
 #include <functional>
 #include <string>
-#include <sys/types.h>
 
 namespace tavrel::capture {
 
-// The file-system calls whose outcome decides how a written capture reaches
-// its name. Each returns 0 or the errno value. Network and FUSE folders
-// refuse one or both ways of naming without replacing; tests put in
-// stand-ins that refuse them, to reach the ways such folders need, or that
-// watch what is flushed when.
+// The file-system calls whose outcome decides how a capture's file is made and
+// reaches its name. Each but createNew returns 0 or the errno value. Network
+// and FUSE folders refuse one or both ways of naming without replacing; tests
+// put in stand-ins that refuse them, to reach the ways such folders need, or
+// that watch what is flushed when.
 struct FileSystemCalls {
+    // Creates the hidden file, only where the name is free (O_EXCL): the
+    // descriptor, open for reading and writing, or minus the errno value.
+    // Tests put in one that lets "another user" swap the name afterwards.
+    std::function<int(const std::string& path)> createNew;
     std::function<int(const std::string& from, const std::string& to)> renameNoReplace;
     std::function<int(const std::string& from, const std::string& to)> link;
     std::function<int(int fd)> flush; // fsync
@@ -30,28 +34,35 @@ class PendingCapture {
   public:
     // Creates the file; check ok(), the reason is in error() otherwise.
     PendingCapture(const std::string& folder, FileSystemCalls calls);
-    // Removes the file unless it got its name.
+    // Removes the file unless it got its name, or its hidden name now holds
+    // something else.
     ~PendingCapture();
     PendingCapture(const PendingCapture&) = delete;
     PendingCapture& operator=(const PendingCapture&) = delete;
 
     bool ok() const { return fd_.valid(); }
     const std::string& error() const { return error_; }
-    // Where the image is written.
-    const std::string& path() const { return path_; }
+    // Where the image is written: the file, not its name, which another user
+    // of a shared folder could swap for a link to some other file.
+    int descriptor() const { return fd_.get(); }
 
-    // The image has been written: gives the file its mode and flushes it to
-    // disk, so that a power cut after the name is given cannot leave an
-    // empty file under it. 0 or the errno value.
+    // The image has been written: flushes it to disk, so that a power cut
+    // after the name is given cannot leave an empty file under it. 0 or the
+    // errno value.
     int Complete();
 
     // Gives the file its name: replacing a file there, or else only where the
     // name is free. 0 once named; EEXIST when the name is taken (the file
-    // stays pending and may be named again); another errno value otherwise.
+    // stays pending and may be named again); kSwapped when the hidden name no
+    // longer is the file written (another user of the folder put something
+    // else there); another errno value otherwise.
     int Name(const std::string& to, bool replace);
+    static constexpr int kSwapped = ESTALE;
 
   private:
     int NameByCopy(const std::string& to);
+    // Whether the name is this very file, the name itself and not what a
+    // link there points to.
     bool IsThisFile(const std::string& path) const;
     void Named(const std::string& to);
 
@@ -60,7 +71,6 @@ class PendingCapture {
     std::string path_;
     std::string error_;
     ui::FileDescriptor fd_;
-    mode_t mode_ = 0; // the mode the file was created with
     bool named_ = false;
 };
 

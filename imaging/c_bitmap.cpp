@@ -135,33 +135,43 @@ Guid cBitmap::StringToGuid(std::string_view text) {
 
 Status cBitmap::SaveToFile(const std::string& path, const Guid& encoderClsid,
                            const EncoderParameters* parameters) {
-    return status_.Check(Guarded(Status::GenericError, [&] {
-        if (!image_) {
-            return Status::InvalidParameter;
-        }
-        const auto& encoders = EncodersOrNone();
-        const auto encoder =
-            std::find_if(encoders.begin(), encoders.end(),
-                         [&](const EncoderInfo& e) { return e.clsid == encoderClsid; });
-        if (encoder == encoders.end()) {
-            return Status::UnknownImageFormat;
-        }
-        const auto quality = QualityFrom(parameters);
-        if (!quality) {
-            return Status::InvalidParameter;
-        }
-        FileSink sink(path);
-        if (!sink.ok()) {
-            return Status::Win32Error;
-        }
-        try {
-            Encode(image_->pixels, encoder->codec, *quality, sink);
-        } catch (const vips::VError&) {
-            vips_error_clear();
-            return sink.failed() ? Status::Win32Error : Status::GenericError;
-        }
-        return sink.Close() ? Status::Ok : Status::Win32Error;
-    }));
+    return status_.Check(
+        Guarded(Status::GenericError, [&] { return Save(path, encoderClsid, parameters); }));
+}
+
+Status cBitmap::SaveToDescriptor(int descriptor, const Guid& encoderClsid,
+                                 const EncoderParameters* parameters) {
+    return status_.Check(
+        Guarded(Status::GenericError, [&] { return Save(descriptor, encoderClsid, parameters); }));
+}
+
+Status cBitmap::Save(const std::variant<std::string, int>& file, const Guid& encoderClsid,
+                     const EncoderParameters* parameters) {
+    if (!image_) {
+        return Status::InvalidParameter;
+    }
+    const auto& encoders = EncodersOrNone();
+    const auto encoder = std::find_if(encoders.begin(), encoders.end(), [&](const EncoderInfo& e) {
+        return e.clsid == encoderClsid;
+    });
+    if (encoder == encoders.end()) {
+        return Status::UnknownImageFormat;
+    }
+    const auto quality = QualityFrom(parameters);
+    if (!quality) {
+        return Status::InvalidParameter;
+    }
+    FileSink sink = std::visit([](const auto& place) { return FileSink(place); }, file);
+    if (!sink.ok()) {
+        return Status::Win32Error;
+    }
+    try {
+        Encode(image_->pixels, encoder->codec, *quality, sink);
+    } catch (const vips::VError&) {
+        vips_error_clear();
+        return sink.failed() ? Status::Win32Error : Status::GenericError;
+    }
+    return sink.Close() ? Status::Ok : Status::Win32Error;
 }
 
 } // namespace tavrel::imaging

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace tavrel::capture {
 class CapturedPicture;
@@ -58,9 +59,16 @@ class cBitmap {
     // the path's suffix. parameters may be null.
     Status SaveToFile(const std::string& path, const Guid& encoderClsid,
                       const EncoderParameters* parameters);
+    // The same into the file the descriptor is open on, from where it stands
+    // (see FileSink); the descriptor stays open.
+    Status SaveToDescriptor(int descriptor, const Guid& encoderClsid,
+                            const EncoderParameters* parameters);
 
   private:
     Status Created(Status creation);
+    // file: a path, or a descriptor; opened only once the rest is known good.
+    Status Save(const std::variant<std::string, int>& file, const Guid& encoderClsid,
+                const EncoderParameters* parameters);
 
     std::shared_ptr<Image> image_;
     int width_ = 0;

@@ -36,6 +36,13 @@ FileSink::FileSink(const std::string& path) {
     }
 }
 
+FileSink::FileSink(int descriptor) {
+    fd_ = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    if (fd_ < 0) {
+        error_ = errno;
+    }
+}
+
 FileSink::~FileSink() {
     if (fd_ >= 0) {
         ::close(fd_);

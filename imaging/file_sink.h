@@ -14,6 +14,11 @@ class FileSink {
   public:
     // Creates or truncates the file; check ok() before use.
     explicit FileSink(const std::string& path);
+    // Writes into the file the descriptor is open on, from where it stands,
+    // through a copy of the descriptor: the caller's stays open. The file is
+    // the one the caller created, whatever its name has become since, so a
+    // name swapped for a link cannot send the image elsewhere.
+    explicit FileSink(int descriptor);
     ~FileSink();
     FileSink(const FileSink&) = delete;
     FileSink& operator=(const FileSink&) = delete;

@@ -3,6 +3,7 @@
 #include "persist/file_exists.h"
 #include "persist/user_folders.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
@@ -50,6 +51,33 @@ std::string EscapedValue(std::string_view value) {
     return escaped;
 }
 
+// The entry as the program wrote it before it marked its own.
+std::string UnmarkedEntryText(std::string_view executable) {
+    return "[Desktop Entry]\n"
+           "Type=Application\n"
+           "Name=Tavrel Screenshot\n"
+           "Comment=Captures the screen, a region or a window with one key\n"
+           "Exec=" +
+           EscapedValue(QuotedExecArgument(executable)) +
+           "\n"
+           "Terminal=false\n";
+}
+
+// The text without its Exec line: an entry the program wrote from another
+// place it was kept in is still its own.
+std::string WithoutExecLine(std::string_view text) {
+    std::string rest;
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find('\n'), text.size() - 1) + 1;
+        const std::string_view line = text.substr(0, end);
+        if (line.substr(0, 5) != "Exec=") {
+            rest += line;
+        }
+        text.remove_prefix(end);
+    }
+    return rest;
+}
+
 } // namespace
 
 std::filesystem::path AutostartEntryPath(const std::filesystem::path& userConfigFolder) {
@@ -61,14 +89,7 @@ std::filesystem::path AutostartEntryPath() {
 }
 
 std::string DesktopEntryText(std::string_view executable) {
-    return "[Desktop Entry]\n"
-           "Type=Application\n"
-           "Name=Tavrel Screenshot\n"
-           "Comment=Captures the screen, a region or a window with one key\n"
-           "Exec=" +
-           EscapedValue(QuotedExecArgument(executable)) +
-           "\n"
-           "Terminal=false\n";
+    return UnmarkedEntryText(executable) + std::string(kWrittenMark) + "\n";
 }
 
 bool RunValueExists(const std::filesystem::path& entry) {
@@ -89,12 +110,25 @@ ui::FileStatus DeleteRunValue(const std::filesystem::path& entry) {
     return {};
 }
 
-ui::FileStatus SyncRunValue(int startWithSession, const std::filesystem::path& entry,
+bool IsOwnEntry(const std::filesystem::path& entry) {
+    const ui::FileBytes text = ui::ReadWholeFile(entry);
+    if (!text.ok()) {
+        return false;
+    }
+    const std::string mark = "\n" + std::string(kWrittenMark) + "\n";
+    return ("\n" + text.bytes).find(mark) != std::string::npos ||
+           WithoutExecLine(text.bytes) == WithoutExecLine(UnmarkedEntryText({}));
+}
+
+ui::FileStatus SyncRunValue(int before, int now, const std::filesystem::path& entry,
                             std::string_view executable) {
-    if (startWithSession == 1) {
+    if (now == 1) {
         return RunValueExists(entry) ? ui::FileStatus{} : SetRunValue(entry, executable);
     }
-    return RunValueExists(entry) ? DeleteRunValue(entry) : ui::FileStatus{};
+    if (before == 1 && RunValueExists(entry) && IsOwnEntry(entry)) {
+        return DeleteRunValue(entry);
+    }
+    return {};
 }
 
 } // namespace tavrel::persist

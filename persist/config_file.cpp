@@ -9,7 +9,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <system_error>
 #include <unistd.h>
 
@@ -158,6 +161,17 @@ ConfigValue DefaultValue(const ConfigLine& line) {
     return std::visit([](auto member) { return ConfigValue(defaults.*member); }, line.value);
 }
 
+namespace {
+
+// A text field's value is kept as it is: blanks at either end are part of a
+// folder's or a file's name (reading "~/Shots " as "~/Shots" would move the
+// captures). Numbers and list entries read with blanks around them as well.
+std::string_view ValueText(const ConfigLine& line, std::string_view text) {
+    return line.kind == Kind::Text ? text : ui::TrimBlanks(text);
+}
+
+} // namespace
+
 ConfigLoadResult ReadConfig(ui::AnsiLineReader lines, const ConfigReadContext& context,
                             ConfigTarget& target) {
     const auto header = lines.next();
@@ -180,7 +194,7 @@ ConfigLoadResult ReadConfig(ui::AnsiLineReader lines, const ConfigReadContext& c
             // control may hold another value already.
             std::optional<ConfigValue> value;
             if (text) {
-                value = ParseValue(line.kind, ui::TrimBlanks(*text), context).value;
+                value = ParseValue(line.kind, ValueText(line, *text), context).value;
             }
             if (!value || !target.apply(line, *value).empty()) {
                 (void)target.apply(line, DefaultValue(line));
@@ -190,13 +204,13 @@ ConfigLoadResult ReadConfig(ui::AnsiLineReader lines, const ConfigReadContext& c
         if (!text) {
             return Failed(line.number(), "the file ends before this line");
         }
-        Parsed parsed = ParseValue(line.kind, ui::TrimBlanks(*text), context);
+        Parsed parsed = ParseValue(line.kind, ValueText(line, *text), context);
         if (!parsed.value) {
             return Failed(line.number(), std::move(parsed.refusal));
         }
         const std::string refusal = target.apply(line, *parsed.value);
         if (!refusal.empty()) {
-            return Failed(line.number(), Quoted(ui::TrimBlanks(*text)) + " " + refusal);
+            return Failed(line.number(), Quoted(ValueText(line, *text)) + " " + refusal);
         }
     }
     return {ConfigLoadResult::Outcome::Loaded, 0, {}};
@@ -246,7 +260,21 @@ ui::FileStatus SaveConfigBytes(const std::filesystem::path& file, std::string_vi
         std::error_code ignored;
         std::filesystem::create_directories(file.parent_path(), ignored);
     }
-    return ui::WriteFileAtomically(file, bytes);
+    ui::FileStatus status = ui::WriteFileAtomically(file, bytes);
+    if (status.readOnly) {
+        // Every change of an option comes here; the user hears of a kept
+        // file once a run, not once a change.
+        static std::mutex mutex;
+        static std::set<std::filesystem::path> told;
+        const std::lock_guard lock(mutex);
+        if (told.insert(file).second) {
+            std::fprintf(stderr,
+                         "tavrel-screenshot: %s is read-only, so the options are not saved in "
+                         "it\n",
+                         file.c_str());
+        }
+    }
+    return status;
 }
 
 std::string SettingsConfigTarget::apply(const ConfigLine& line, const ConfigValue& value) {

@@ -133,10 +133,12 @@ struct ConfigLoadResult {
 };
 
 // Reads the lines of a configuration into the target. Blanks (spaces and tabs)
-// around every line are ignored; the header must then be exactly
-// kConfigHeader, letter case included. Lines after the 31st are ignored. A
-// file that ends before line 27 fails at the first missing line; an optional
-// line (28 to 31) that is missing or wrong gets its default applied instead.
+// around every line but a text field's (Text) are ignored; the header must
+// then be exactly kConfigHeader, letter case included. A text field's value
+// is the line as it stands, without its line end. Lines after the 31st are
+// ignored. A file that ends before line 27 fails at the first missing line;
+// an optional line (28 to 31) that is missing or wrong gets its default
+// applied instead.
 ConfigLoadResult ReadConfig(ui::AnsiLineReader lines, const ConfigReadContext& context,
                             ConfigTarget& target);
 
@@ -151,7 +153,9 @@ std::string FormatConfig(const capture::Settings& settings);
 
 // Replaces the file with FormatConfig in one step: a failure (a full disk, a
 // folder that cannot be written) leaves the former file whole. Creates the
-// folder when it is missing.
+// folder when it is missing. A file that is a link is written through to the
+// file it names; a read-only file is left alone (readOnly, see
+// WriteFileAtomically), which is told on standard error the first time only.
 [[nodiscard]] ui::FileStatus SaveConfigFile(const std::filesystem::path& file,
                                             const capture::Settings& settings);
 // SaveConfigFile of bytes that FormatConfig made.

@@ -48,6 +48,41 @@ std::filesystem::path TemporaryName(const std::filesystem::path& path) {
     return path.parent_path() / name;
 }
 
+// The file a path stands for: symbolic links are followed, one at a time, to
+// the name that is not a link, which may not exist yet (a link whose file is
+// still to be made). 0, or ELOOP for a chain too long to be meant.
+int FollowLinks(std::filesystem::path& path) {
+    // The kernel's own limit for the links of one path.
+    constexpr int kMostLinks = 40;
+    for (int hop = 0; hop < kMostLinks; ++hop) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            // A name that cannot be looked at shows why in the write.
+            return 0;
+        }
+        std::error_code error;
+        const std::filesystem::path target = std::filesystem::read_symlink(path, error);
+        if (error) {
+            return error.value();
+        }
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    return ELOOP;
+}
+
+// Whether the file exists and this user may not write it. The permission bits
+// are asked as well as access(2): for root, access allows writing any file.
+bool IsReadOnly(const std::filesystem::path& path, const struct stat& info) {
+    if (!S_ISREG(info.st_mode)) {
+        return false;
+    }
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        return true;
+    }
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 &&
+           (errno == EACCES || errno == EPERM);
+}
+
 } // namespace
 
 FileBytes ReadWholeFile(const std::filesystem::path& path) {
@@ -73,9 +108,20 @@ FileBytes ReadWholeFile(const std::filesystem::path& path) {
     return {std::move(bytes), {}};
 }
 
-FileStatus WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
-    if (!path.has_filename()) {
-        return {Failure("Cannot write", path, EISDIR)};
+FileStatus WriteFileAtomically(const std::filesystem::path& name, std::string_view bytes) {
+    if (!name.has_filename()) {
+        return {Failure("Cannot write", name, EISDIR)};
+    }
+    // Renaming onto a link would replace the link, and leave the file it
+    // names with the former contents.
+    std::filesystem::path path = name;
+    if (const int error = FollowLinks(path); error != 0) {
+        return {Failure("Cannot write", name, error)};
+    }
+    struct stat existing {};
+    const bool exists = ::stat(path.c_str(), &existing) == 0;
+    if (exists && IsReadOnly(path, existing)) {
+        return {{}, true};
     }
 
     std::filesystem::path temporary;
@@ -97,9 +143,7 @@ FileStatus WriteFileAtomically(const std::filesystem::path& path, std::string_vi
         return FileStatus{Failure("Cannot write", path, error)};
     };
 
-    struct stat existing {};
-    if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
-        ::fchmod(fd.get(), existing.st_mode & 07777) != 0) {
+    if (exists && S_ISREG(existing.st_mode) && ::fchmod(fd.get(), existing.st_mode & 07777) != 0) {
         return fail(errno);
     }
     if (!WriteAll(fd.get(), bytes) || ::fsync(fd.get()) != 0 || !fd.close()) {

@@ -12,6 +12,10 @@ namespace tavrel::ui {
 
 struct FileStatus {
     std::string error; // empty on success
+    // The file was left as it is because it is read-only: its owner's way of
+    // saying it is not to be written. That is no failure (ok() holds), but
+    // the caller may want to tell, once, that the new contents were not kept.
+    bool readOnly = false;
     bool ok() const { return error.empty(); }
 };
 
@@ -28,6 +32,11 @@ struct FileBytes {
 // then renamed onto the final name. A file that already exists keeps its
 // permission bits; a new one gets 0666 less the umask. On failure the
 // temporary file is removed.
+// A symbolic link (a file kept among the user's dotfiles) is followed to the
+// file it names, which is replaced the same way in its own folder; the link
+// stays a link. A file that exists but that this user may not write (no write
+// permission bit, or not this user's to write) is not touched: the result is
+// ok() with readOnly set.
 [[nodiscard]] FileStatus WriteFileAtomically(const std::filesystem::path& path,
                                              std::string_view bytes);
 

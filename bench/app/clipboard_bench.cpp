@@ -8,6 +8,7 @@
 #include "capture/captured_picture.h"
 #include "capture/image_writer.h"
 #include "tests/support/test_display.h"
+#include "ui/file_descriptor.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -80,8 +82,11 @@ int main(int argc, char** argv) {
         request.target = {frame.width, frame.height};
         const fs::path path = folder / ("capture." + extension);
         const auto save = [&] {
+            // As the program does: a new file, written through its descriptor.
+            const tavrel::ui::FileDescriptor file(
+                ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
             if (const auto failure =
-                    tavrel::capture::WriteImageFile(picture, request, path.string())) {
+                    tavrel::capture::WriteImageFile(picture, request, file.get())) {
                 std::fprintf(stderr, "clipboard_bench: %s\n", failure->c_str());
                 std::exit(1);
             }

@@ -11,6 +11,7 @@
 #include "capture/image_writer.h"
 #include "imaging/c_bitmap.h"
 #include "imaging/c_graphics.h"
+#include "ui/file_descriptor.h"
 
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
@@ -18,6 +19,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -169,8 +171,10 @@ void BM_CaptureJpegQ80(benchmark::State& state) {
     request.jpegQuality = 80;
     const auto path = f.dir / "capture-direct.jpg";
     for (auto _ : state) {
-        if (const auto failure =
-                tavrel::capture::WriteImageFile(f.picture, request, path.string())) {
+        // As the program does: a new file, written through its descriptor.
+        const tavrel::ui::FileDescriptor file(
+            ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+        if (const auto failure = tavrel::capture::WriteImageFile(f.picture, request, file.get())) {
             state.SkipWithError(failure->c_str());
             return;
         }

@@ -97,12 +97,15 @@ TEST(AutostartEntryTest, LivesInTheAutostartFolder) {
               "/home/ana/.config/autostart/tavrel-screenshot.desktop");
 }
 
+// Who made the entry that is there before.
+enum class Maker { None, Program, OlderProgram, User };
+
 struct SyncCase {
     const char* what;
-    int state;
-    const char* before; // the entry's contents, null when there is none
-    bool after;         // whether an entry exists afterwards
-    bool ours;          // whether it then starts this program
+    int before; // the check box at the last save, or as the file gave it
+    int now;
+    Maker maker;
+    bool after; // whether an entry exists afterwards
 };
 
 std::ostream& operator<<(std::ostream& out, const SyncCase& c) {
@@ -111,36 +114,66 @@ std::ostream& operator<<(std::ostream& out, const SyncCase& c) {
 
 class SyncRunValueTest : public testing::TestWithParam<SyncCase> {};
 
-TEST_P(SyncRunValueTest, FollowsTheCheckBox) {
+TEST_P(SyncRunValueTest, FollowsChangesOfTheCheckBoxAndKeepsTheUsersEntry) {
     const SyncCase& c = GetParam();
     const TestFolder folder;
     const fs::path entry = AutostartEntryPath(folder.path());
     const std::string self = "/opt/tavrel/tavrel-screenshot";
-    if (c.before != nullptr) {
+    // What a user, or a desktop's start-up settings, makes: a copy of the
+    // program's menu entry.
+    const std::string users =
+        "[Desktop Entry]\nType=Application\nName=Tavrel Screenshot\n"
+        "Exec=/opt/tavrel/tavrel-screenshot\nX-GNOME-Autostart-enabled=true\n";
+    // What the program wrote before it marked its entries, from another place.
+    const std::string older = "[Desktop Entry]\nType=Application\nName=Tavrel Screenshot\n"
+                              "Comment=Captures the screen, a region or a window with one key\n"
+                              "Exec=\"/home/ana/tavrel/tavrel-screenshot\"\nTerminal=false\n";
+    std::string contents;
+    switch (c.maker) {
+    case Maker::None:
+        break;
+    case Maker::Program:
+        contents = DesktopEntryText(self);
+        break;
+    case Maker::OlderProgram:
+        contents = older;
+        break;
+    case Maker::User:
+        contents = users;
+        break;
+    }
+    if (c.maker != Maker::None) {
         fs::create_directories(entry.parent_path());
-        std::ofstream(entry, std::ios::binary) << c.before;
+        std::ofstream(entry, std::ios::binary) << contents;
     }
 
-    const ui::FileStatus status = SyncRunValue(c.state, entry, self);
+    const ui::FileStatus status = SyncRunValue(c.before, c.now, entry, self);
 
     ASSERT_TRUE(status.ok()) << status.error;
     EXPECT_EQ(RunValueExists(entry), c.after);
-    if (c.after && c.ours) {
+    if (c.after && c.maker == Maker::None) {
         EXPECT_EQ(ExecutableOf(test::FileContents(entry)), self);
+        EXPECT_TRUE(IsOwnEntry(entry));
     } else if (c.after) {
-        EXPECT_EQ(test::FileContents(entry), c.before) << "an entry of another path was rewritten";
+        EXPECT_EQ(test::FileContents(entry), contents) << "an existing entry was rewritten";
     }
 }
 
-constexpr const char* kOtherEntry = "[Desktop Entry]\nType=Application\nName=T\nExec=/old/path\n";
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, SyncRunValueTest,
-    testing::Values(SyncCase{"checked creates a missing entry", 1, nullptr, true, true},
-                    SyncCase{"checked leaves another path alone", 1, kOtherEntry, true, false},
-                    SyncCase{"clear removes the entry", 0, kOtherEntry, false, false},
-                    SyncCase{"greyed counts as clear", 2, kOtherEntry, false, false},
-                    SyncCase{"clear without entry does nothing", 0, nullptr, false, false}));
+    testing::Values(
+        SyncCase{"set creates a missing entry", 0, 1, Maker::None, true},
+        SyncCase{"set leaves the user's entry alone", 0, 1, Maker::User, true},
+        SyncCase{"set leaves an entry of another path alone", 1, 1, Maker::OlderProgram, true},
+        SyncCase{"clearing removes the program's entry", 1, 0, Maker::Program, false},
+        SyncCase{"clearing removes what an older program wrote", 1, 0, Maker::OlderProgram, false},
+        SyncCase{"greying counts as clearing", 1, 2, Maker::Program, false},
+        SyncCase{"clearing keeps the user's entry", 1, 0, Maker::User, true},
+        SyncCase{"a save with the box clear keeps the user's entry", 0, 0, Maker::User, true},
+        SyncCase{"a save with the box clear does nothing, even to the program's entry", 0, 0,
+                 Maker::Program, true},
+        SyncCase{"a save with the box greyed does nothing", 2, 2, Maker::Program, true},
+        SyncCase{"clearing without an entry does nothing", 1, 0, Maker::None, false}));
 
 TEST(AutostartEntryTest, DeletingAMissingEntryIsNoFailure) {
     const TestFolder folder;

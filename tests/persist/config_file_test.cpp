@@ -1,3 +1,4 @@
+#include "capture/file_naming.h"
 #include "persist/config_file.h"
 #include "tests/persist/changed_config_lines.h"
 #include "tests/support/file_contents.h"
@@ -8,7 +9,9 @@
 #include "tests/ui/printable.h"
 #include "tests/ui/test_folder.h"
 
+#include <algorithm>
 #include <csignal>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -79,6 +82,47 @@ TEST(ConfigFileTest, RoundTripGivesTheSameBytes) {
     }
 }
 
+// A folder or a name template that begins or ends with blanks is the same
+// at the next start, whatever line ends the file has: the captures go on
+// where they went.
+TEST(ConfigFileTest, BlanksAtTheEndsOfFolderAndTemplateSurviveASaveAndARead) {
+    const TestFolder folder;
+    const fs::path file = folder / "config.ini";
+    capture::Settings settings;
+    settings.outputDir = "/home/ana/Shots ";
+    settings.nameTemplate = " Tela # ";
+    ASSERT_TRUE(SaveConfigFile(file, settings).ok());
+    const std::string saved = test::FileContents(file);
+    for (const char* end : {"\r\n", "\n"}) {
+        SCOPED_TRACE(Printable(end));
+        std::string bytes = saved;
+        if (std::string(end) == "\n") {
+            bytes.erase(std::remove(bytes.begin(), bytes.end(), '\r'), bytes.end());
+        }
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+        SettingsConfigTarget target;
+        const ConfigLoadResult result = LoadConfigFile(file, {"/home/ana", "", "."}, target);
+        ASSERT_EQ(result.outcome, Outcome::Loaded) << result.reason;
+        EXPECT_EQ(target.settings.outputDir, "/home/ana/Shots ");
+        EXPECT_EQ(target.settings.nameTemplate, " Tela # ");
+        std::tm now{};
+        EXPECT_EQ(capture::CaptureFileName(target.settings, 3, now),
+                  "/home/ana/Shots / Tela 3 .jpg");
+    }
+}
+
+// A NUL byte in a hand-edited name template would end the file's name where
+// the system reads it: the capture would have no number and no extension.
+TEST(ConfigFileTest, NulInTheTemplateStillGivesTheCaptureItsNumberAndExtension) {
+    std::vector<std::string> lines = kDefaultLines;
+    lines[7] = std::string("Tela\0 #", 7);
+    const Read read = ReadBytes(Join(lines));
+    ASSERT_EQ(read.result.outcome, Outcome::Loaded) << read.result.reason;
+    std::tm now{};
+    const std::string name = capture::CaptureFileName(read.settings, 12, now);
+    EXPECT_EQ(std::string(name.c_str()), "/home/ana/Imagens/Tela 12.jpg") << Printable(name);
+}
+
 TEST(ConfigFileTest, LinesAfterTheLastAreIgnored) {
     std::vector<std::string> lines = kChangedLines;
     lines.insert(lines.end(), {"more", "F13"});
@@ -121,8 +165,10 @@ TEST_P(ConfigLineTest, ReadsOrRefusesTheLine) {
 INSTANTIATE_TEST_SUITE_P(
     Values, ConfigLineTest,
     testing::Values(
-        // Blanks around any line are ignored, the header's included.
-        LineCase{1, "  TVR-V1.7 \t", "TVR-V1.7"}, LineCase{2, "\t/tmp/x y \t", "/tmp/x y"},
+        // Blanks around a line are ignored, the header's included, but a
+        // text field's are part of its value: of a folder's or a file's name.
+        LineCase{1, "  TVR-V1.7 \t", "TVR-V1.7"}, LineCase{2, "\t/tmp/x y \t", "\t/tmp/x y \t"},
+        LineCase{8, "  Tela # ", "  Tela # "}, LineCase{7, " 80 ", " 80 "},
         LineCase{22, "  Espa\xF1ol  ", "Espa\xF1ol"}, LineCase{6, " PNG ", "PNG"},
         LineCase{17, " Bilinear + ", "Bilinear +"},
         // List lines take the entries of their lists, exactly.
@@ -288,6 +334,32 @@ TEST(ConfigFileTest, FailedSaveKeepsTheFormerFileWhole) {
     EXPECT_EQ(test::FileContents(file), Join(kChangedLines));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1)
         << "a temporary file was left";
+}
+
+// A configuration the user made read-only stays as it is; every change of an
+// option saves, but the user is told once.
+TEST(ConfigFileTest, ReadOnlyFileIsKeptAndThatIsToldOnce) {
+    const TestFolder folder;
+    const fs::path file = folder / "config.ini";
+    std::ofstream(file, std::ios::binary) << Join(kChangedLines);
+    fs::permissions(file, static_cast<fs::perms>(0444));
+
+    testing::internal::CaptureStderr();
+    std::vector<ui::FileStatus> statuses;
+    for (const char* name : {"Outro#", "Mais#"}) {
+        capture::Settings settings;
+        settings.nameTemplate = name;
+        statuses.push_back(SaveConfigFile(file, settings));
+    }
+    const std::string told = testing::internal::GetCapturedStderr();
+
+    for (const ui::FileStatus& status : statuses) {
+        EXPECT_TRUE(status.ok()) << status.error;
+        EXPECT_TRUE(status.readOnly);
+    }
+    EXPECT_EQ(test::FileContents(file), Join(kChangedLines));
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+    EXPECT_NE(told.find(file.string()), std::string::npos) << told;
 }
 
 TEST(ConfigFileTest, LivesInTheProgramFolderOrElseInTheUsersConfiguration) {

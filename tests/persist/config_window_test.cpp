@@ -303,10 +303,13 @@ TEST_F(ConfigWindow, BothOptionsClearStayClear) {
     EXPECT_EQ(Written(), Join(lines));
 }
 
+enum class Entry { None, Users, Own };
+
 struct EntryCase {
     const char* what;
     const char* state; // line 26
-    bool entryBefore;  // an entry of another path exists
+    bool clicked;      // the user clicks the check box before closing
+    Entry before;
     bool entryAfter;
 };
 
@@ -316,36 +319,43 @@ std::ostream& operator<<(std::ostream& out, const EntryCase& c) {
 
 class StartWithSession : public ConfigWindow, public testing::WithParamInterface<EntryCase> {};
 
-TEST_P(StartWithSession, EntryFollowsTheCheckBoxAtClose) {
+TEST_P(StartWithSession, EntryFollowsChangesOfTheCheckBoxAtClose) {
     const EntryCase& c = GetParam();
     const fs::path entry = window_->config().places().autostartEntry;
-    const std::string other = "[Desktop Entry]\nType=Application\nName=T\nExec=/old/tavrel\n";
-    if (c.entryBefore) {
+    const std::string own = persist::DesktopEntryText(window_->config().places().executable);
+    const std::string users = "[Desktop Entry]\nType=Application\nName=T\nExec=/old/tavrel\n";
+    if (c.before != Entry::None) {
         fs::create_directories(entry.parent_path());
-        Put(entry, other);
+        Put(entry, c.before == Entry::Own ? own : users);
     }
     std::vector<std::string> lines = DefaultLines("/tmp");
     lines[25] = c.state;
     Write(lines);
     ASSERT_TRUE(Load().ok());
+    if (c.clicked) {
+        ShowPage(3);
+        ui::CheckBox* box = pages().program->startWithSession.box;
+        QTest::mouseClick(box, Qt::LeftButton);
+        ASSERT_EQ(box->value(), 0);
+    }
 
     Close();
 
     EXPECT_EQ(fs::exists(entry), c.entryAfter);
-    if (c.entryAfter && c.entryBefore) {
-        EXPECT_EQ(Contents(entry), other);
-    } else if (c.entryAfter) {
-        EXPECT_EQ(Contents(entry),
-                  persist::DesktopEntryText(window_->config().places().executable));
+    if (c.entryAfter) {
+        EXPECT_EQ(Contents(entry), c.before == Entry::Users ? users : own);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StartWithSession,
-                         testing::Values(EntryCase{"checked creates the entry", "1", false, true},
-                                         EntryCase{"checked leaves another path alone", "1", true,
-                                                   true},
-                                         EntryCase{"greyed removes the entry", "2", true, false},
-                                         EntryCase{"clear removes the entry", "0", true, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StartWithSession,
+    testing::Values(EntryCase{"checked creates the entry", "1", false, Entry::None, true},
+                    EntryCase{"checked leaves another path alone", "1", false, Entry::Users, true},
+                    EntryCase{"clearing removes the program's entry", "1", true, Entry::Own, false},
+                    EntryCase{"clearing keeps the user's entry", "1", true, Entry::Users, true},
+                    EntryCase{"a clear box keeps the user's entry", "0", false, Entry::Users, true},
+                    EntryCase{"a greyed box keeps the user's entry", "2", false, Entry::Users,
+                              true}));
 
 TEST_F(ConfigWindow, ShortFileEndsStartupWithAMessageThatNamesTheLine) {
     std::vector<std::string> lines = kChangedLines;

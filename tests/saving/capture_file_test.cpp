@@ -36,6 +36,7 @@ FileSystemCalls StandIns(const Folders& folders, std::vector<std::string>& log) 
     FileSystemCalls system = SystemFileSystemCalls();
     auto taken = std::make_shared<bool>(!folders.nameTakenMeanwhile);
     FileSystemCalls calls;
+    calls.createNew = system.createNew;
     calls.renameNoReplace = [=, &log](const std::string& from, const std::string& to) {
         if (!*taken) {
             std::ofstream(to) << "other";
@@ -253,6 +254,77 @@ TEST(CaptureFile, CaptureGetsTheModeTheUmaskGivesNewFiles) {
             EXPECT_EQ(info.st_mode & 07777, mode);
             ::umask(022);
             ExpectWholeCapture(saving.File("Screenshot0.png"));
+        }
+    }
+}
+
+// In a folder that another user may write (a team folder without the sticky
+// bit), that user can swap the hidden file for a link to any file of this
+// user, before the image is written or before the file is named. The link's
+// target must stay as it was and no capture may be reported under a name
+// that leads elsewhere, whichever way the image is encoded.
+TEST(CaptureFile, HiddenFileSwappedForALinkLeavesTheLinkedFileAlone) {
+    struct Encoding {
+        const char* format;
+        bool resize;
+    };
+    enum class Moment { BeforeWriting, BeforeNaming };
+    for (const Encoding& encoding : {Encoding{"JPG", false}, Encoding{"JPG", true},
+                                     Encoding{"PNG", false}, Encoding{"TIF", true}}) {
+        for (const Moment moment : {Moment::BeforeWriting, Moment::BeforeNaming}) {
+            SCOPED_TRACE(std::string(encoding.format) + (encoding.resize ? " resized" : "") +
+                         (moment == Moment::BeforeWriting ? ", swapped before writing"
+                                                          : ", swapped before naming"));
+            Folder home;
+            const fs::path victim = home.path / "notes.txt";
+            std::ofstream(victim) << "the user's notes";
+
+            Saving saving({});
+            saving.context.values.format = encoding.format;
+            saving.context.values.width = "3";
+            saving.context.values.height = "1";
+            auto hidden = std::make_shared<std::string>();
+            const auto swap = [hidden, victim, folder = saving.folder.path] {
+                const fs::path link = folder / "other-users-link";
+                fs::create_symlink(victim, link);
+                fs::rename(link, *hidden);
+            };
+            FileSystemCalls calls = SystemFileSystemCalls();
+            calls.createNew = [hidden, swap, moment,
+                               create = calls.createNew](const std::string& path) {
+                const int fd = create(path);
+                *hidden = path;
+                if (fd >= 0 && moment == Moment::BeforeWriting) {
+                    swap();
+                }
+                return fd;
+            };
+            calls.flush = [swap, moment, flush = calls.flush](int fd) {
+                struct stat info {};
+                if (moment == Moment::BeforeNaming && ::fstat(fd, &info) == 0 &&
+                    S_ISREG(info.st_mode)) {
+                    swap();
+                }
+                return flush(fd);
+            };
+            saving.saver = std::make_unique<CaptureSaver>(
+                saving.context, "/nonexistent/beep.wav",
+                [] { return std::chrono::system_clock::now(); }, calls);
+
+            EXPECT_FALSE(saving.saver->SaveCapture(TrueColourPicture(kWidth, kHeight),
+                                                   encoding.resize,
+                                                   InterpolationMode::HighQualityBilinear));
+
+            EXPECT_EQ(Bytes(victim), "the user's notes");
+            EXPECT_TRUE(saving.context.saved.empty());
+            EXPECT_EQ(saving.context.counter, 0);
+            ASSERT_EQ(saving.context.failures.size(), 1u);
+            EXPECT_NE(saving.context.failures[0].find("another user"), std::string::npos)
+                << saving.context.failures[0];
+            // Only the other user's link is there, where they put it.
+            EXPECT_EQ(saving.folder.files(),
+                      std::vector<std::string>{fs::path(*hidden).filename().string()});
+            EXPECT_TRUE(fs::is_symlink(*hidden));
         }
     }
 }

@@ -105,6 +105,11 @@ INSTANTIATE_TEST_SUITE_P(
                                     fs::create_directory(folder / "config.ini");
                                     return folder / "config.ini";
                                 }},
+                    FailureCase{"link that leads back to itself",
+                                [](const fs::path& folder) {
+                                    fs::create_symlink("config.ini", folder / "config.ini");
+                                    return folder / "config.ini";
+                                }},
                     FailureCase{"read-only folder", [](const fs::path& folder) {
                                     Put(folder / "config.ini", "old");
                                     fs::permissions(folder, static_cast<fs::perms>(0555));
@@ -135,6 +140,82 @@ TEST(WriteFileAtomicallyTest, FailedWriteKeepsOldFileWhole) {
         << status.error;
     EXPECT_EQ(Contents(folder / "config.ini"), "old");
     EXPECT_EQ(Names(folder.path()), std::vector<std::string>{"config.ini"});
+}
+
+// A file kept elsewhere and linked in (a dotfiles repository) is written
+// where it is: the link stays a link, and the temporary file is made beside
+// the target, so that the rename is within one folder and file system.
+TEST(WriteFileAtomicallyTest, LinkIsWrittenThroughToTheFileItNames) {
+    struct Case {
+        const char* what;
+        const char* link;       // what the link holds, relative to the folder "home"
+        const char* target;     // the file written, relative to the test folder
+        bool targetExists;      // or the link names a file still to be made
+        const char* secondLink; // a link to the link, or null
+    };
+    for (const Case& c : {
+             Case{"relative link", "../dotfiles/tavrel.ini", "dotfiles/tavrel.ini", true, nullptr},
+             Case{"link whose file is still to be made", "../dotfiles/tavrel.ini",
+                  "dotfiles/tavrel.ini", false, nullptr},
+             Case{"absolute link", "", "dotfiles/tavrel.ini", true, nullptr},
+             Case{"link to a link", "../dotfiles/tavrel.ini", "dotfiles/tavrel.ini", true,
+                  "config-link.ini"},
+         }) {
+        SCOPED_TRACE(c.what);
+        const test::TestFolder folder;
+        fs::create_directory(folder / "home");
+        fs::create_directory(folder / "dotfiles");
+        const fs::path target = folder / c.target;
+        if (c.targetExists) {
+            Put(target, "old");
+            fs::permissions(target, static_cast<fs::perms>(0640));
+        }
+        const fs::path link = folder / "home" / "config.ini";
+        fs::create_symlink(*c.link != '\0' ? fs::path(c.link) : target, link);
+        fs::path written = link;
+        if (c.secondLink != nullptr) {
+            written = folder / "home" / c.secondLink;
+            fs::create_symlink("config.ini", written);
+        }
+
+        const FileStatus status = WriteFileAtomically(written, "new\r\n");
+
+        ASSERT_TRUE(status.ok()) << status.error;
+        EXPECT_FALSE(status.readOnly);
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(Contents(target), "new\r\n");
+        EXPECT_EQ(Contents(written), "new\r\n");
+        if (c.targetExists) {
+            EXPECT_EQ(Permissions(target), static_cast<fs::perms>(0640));
+        }
+        EXPECT_EQ(Names(folder / "dotfiles"), std::vector<std::string>{"tavrel.ini"});
+        EXPECT_EQ(Names(folder / "home").size(), c.secondLink != nullptr ? 2u : 1u)
+            << "temporary left beside the link";
+    }
+}
+
+// A file made read-only, itself or behind a link, is the user's way of
+// keeping it as it is: it is not replaced, and that is no failure.
+TEST(WriteFileAtomicallyTest, ReadOnlyFileIsLeftAsItIs) {
+    for (const bool throughLink : {false, true}) {
+        SCOPED_TRACE(throughLink ? "behind a link" : "the file itself");
+        const test::TestFolder folder;
+        Put(folder / "tavrel.ini", "kept");
+        fs::permissions(folder / "tavrel.ini", static_cast<fs::perms>(0444));
+        const fs::path written = throughLink ? folder / "config.ini" : folder / "tavrel.ini";
+        if (throughLink) {
+            fs::create_symlink("tavrel.ini", written);
+        }
+
+        const FileStatus status = WriteFileAtomically(written, "new\r\n");
+
+        EXPECT_TRUE(status.ok()) << status.error;
+        EXPECT_TRUE(status.readOnly);
+        EXPECT_EQ(Contents(folder / "tavrel.ini"), "kept");
+        EXPECT_EQ(Permissions(folder / "tavrel.ini"), static_cast<fs::perms>(0444));
+        EXPECT_EQ(fs::is_symlink(written), throughLink);
+        EXPECT_EQ(Names(folder.path()).size(), throughLink ? 2u : 1u) << "temporary left";
+    }
 }
 
 TEST(ReadWholeFileTest, ReadsBytesAsTheyAre) {
