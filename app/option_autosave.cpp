@@ -104,6 +104,14 @@ void OptionAutosave::Flush() {
     if (saved.ok()) {
         Pending().bytes.reset();
         failureShown_ = false;
+        // A file the user made read-only is kept as the user's wish; the
+        // window says so once, as the line on standard error does.
+        if (saved.readOnly && !readOnlyShown_) {
+            readOnlyShown_ = true;
+            emit writeFailed(
+                QStringLiteral("%1 is read-only: the options are not saved in it")
+                    .arg(QString::fromStdString(config_.places().configFile.string())));
+        }
         return;
     }
     // The bytes stay pending for a sudden end. A folder that stays

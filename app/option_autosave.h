@@ -45,6 +45,7 @@ class OptionAutosave : public QObject {
     QTimer settle_;
     bool watching_ = false;
     bool failureShown_ = false;
+    bool readOnlyShown_ = false;
 };
 
 } // namespace tavrel::app

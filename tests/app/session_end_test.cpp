@@ -235,6 +235,37 @@ TEST_F(SessionEnd, AFailedWriteIsToldOnceUntilAWriteWorks) {
     EXPECT_EQ(TimesPrinted(told), 2) << "a new failure after a write that worked";
 }
 
+// A configuration the user made read-only is the user's choice: it is never
+// replaced, and the user is told so once, on standard error and in the
+// window's status line, not at every change.
+TEST_F(SessionEnd, AReadOnlyConfigurationIsKeptAndThatIsToldOnce) {
+    auto manager = TestSessionManager::Start();
+    ASSERT_TRUE(manager);
+    const fs::path config = program_->folder() / "config.ini";
+    capture::Settings settings;
+    settings.outputDir = program_->home().string();
+    settings.language = "Portugues";
+    ASSERT_TRUE(persist::SaveConfigFile(config, settings).ok());
+    fs::permissions(config, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::string kept = FileContents(config);
+    program_->KeepErrors();
+    ASSERT_TRUE(program_->Start({manager->environment()}));
+    ASSERT_TRUE(manager->WaitForClient(10000)) << "the program did not register";
+
+    const std::string told = config.string() + " is read-only";
+    TypeDestination(destination_ / "one");
+    manager->SaveForLogout(10000);
+    EXPECT_EQ(TimesPrinted(told), 1) << FileContents(program_->errors());
+    EXPECT_EQ(Title(), "Tavrel Screenshot - " + told + ": the options are not saved in it\n");
+
+    TypeDestination(destination_ / "two");
+    manager->SaveForLogout(10000);
+    EXPECT_EQ(TimesPrinted(told), 1) << "told again at the next change";
+    EXPECT_EQ(FileContents(config), kept);
+    EXPECT_EQ(fs::status(config).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+}
+
 // Whether the process has its own handler for SIGTERM, as /proc tells.
 bool CatchesTerm(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
