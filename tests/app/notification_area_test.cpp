@@ -100,6 +100,121 @@ INSTANTIATE_TEST_SUITE_P(Program, StatusNotifierTray,
                              return std::string(tested.param.language);
                          });
 
+// Started with the session, the program may come up before the panel's tray:
+// asked to start in the notification area, it waits minimised, and goes into
+// the tray as soon as one comes up. An XEmbed tray's manager announces itself
+// to the root window; a StatusNotifierWatcher appears on the bus, with a host
+// that shows its items at once or later (KDE Plasma's watcher runs before the
+// panel).
+enum class LateTray { XEmbed, StatusNotifier, StatusNotifierHostAfterWatcher };
+
+struct LateTrayCase {
+    const char* name;
+    LateTray tray;
+};
+
+void PrintTo(const LateTrayCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TrayComingLater : public ::testing::TestWithParam<LateTrayCase> {};
+
+std::string WindowManagerState(ProgramUnderTest& program) {
+    return program.Query({"xprop", "-id", program.window(), "WM_STATE", "_NET_WM_STATE"})
+        .value_or("");
+}
+
+// A taskbar lists the windows of the window manager's client list.
+bool InTaskbar(ProgramUnderTest& program) {
+    std::ostringstream hex;
+    hex << "0x" << std::hex << std::stoul(program.window());
+    std::string list = program.Query({"xprop", "-root", "_NET_CLIENT_LIST"}).value_or("");
+    std::replace(list.begin(), list.end(), ',', ' ');
+    std::istringstream ids(list);
+    return std::find(std::istream_iterator<std::string>(ids), std::istream_iterator<std::string>(),
+                     hex.str()) != std::istream_iterator<std::string>();
+}
+
+TEST_P(TrayComingLater, TheWindowWaitingMinimisedGoesIntoItAndComesBackActive) {
+    const LateTrayCase& c = GetParam();
+    auto display = TestDisplay::Start({.windowManager = true});
+    ASSERT_TRUE(display);
+    auto bus = DesktopBus::Start({});
+    ASSERT_TRUE(bus);
+    if (c.tray == LateTray::StatusNotifierHostAfterWatcher) {
+        ASSERT_TRUE(bus->StartTrayWatcher());
+    }
+    ProgramUnderTest program(*display);
+    capture::Settings settings;
+    settings.outputDir = program.home().string();
+    settings.language = "English";
+    settings.startInTray = capture::kSet;
+    ASSERT_TRUE(persist::SaveConfigFile(program.folder() / "config.ini", settings).ok());
+    ASSERT_TRUE(program.Start({bus->environment()}, false));
+    ASSERT_TRUE(program.AwaitManagedWindow());
+    ASSERT_TRUE(Eventually([&] {
+        return WindowManagerState(program).find("Iconic") != std::string::npos;
+    })) << WindowManagerState(program);
+
+    switch (c.tray) {
+    case LateTray::XEmbed:
+        ASSERT_TRUE(display->StartTrayHost());
+        break;
+    case LateTray::StatusNotifier:
+        ASSERT_TRUE(bus->StartTrayWatcher());
+        ASSERT_TRUE(bus->StartTrayHost());
+        break;
+    case LateTray::StatusNotifierHostAfterWatcher:
+        ASSERT_TRUE(bus->StartTrayHost());
+        break;
+    }
+    const bool xembed = c.tray == LateTray::XEmbed;
+    ASSERT_TRUE(Eventually([&] {
+        return xembed ? program.TrayIconCentre().has_value() : !bus->registrations().empty();
+    })) << "no icon in the tray";
+    EXPECT_TRUE(Eventually([&] { return !InTaskbar(program) && !program.WindowViewable(); }))
+        << WindowManagerState(program);
+
+    // Restore, the first item of the icon's menu.
+    if (xembed) {
+        const auto icon = program.TrayIconCentre();
+        ASSERT_TRUE(icon);
+        display->Run({"xdotool", "mousemove", std::to_string(icon->first),
+                      std::to_string(icon->second), "mousedown", "3"});
+        // The menu is up, beside the icon, while the button is still held.
+        ASSERT_TRUE(Eventually([&] {
+            const auto out = program.Query(
+                {"xdotool", "search", "--onlyvisible", "--classname", "tavrel-screenshot"});
+            return out && std::count(out->begin(), out->end(), '\n') >= 2;
+        })) << "no menu";
+        display->Run({"xdotool", "mouseup", "3"});
+        display->Run({"xdotool", "key", "Down", "Return"});
+    } else {
+        const auto item = bus->registrations().back();
+        const auto menu = bus->Menu(item);
+        ASSERT_FALSE(menu.empty());
+        ASSERT_TRUE(bus->ClickMenuEntry(item, menu.front().id));
+    }
+    EXPECT_TRUE(Eventually([&] {
+        const std::string state = WindowManagerState(program);
+        return program.WindowViewable() && InTaskbar(program) &&
+               state.find("Normal") != std::string::npos &&
+               state.find("_NET_WM_STATE_HIDDEN") == std::string::npos &&
+               program.Query({"xdotool", "getactivewindow"}).value_or("") ==
+                   program.window() + "\n";
+    })) << WindowManagerState(program)
+        << "active: " << program.Query({"xdotool", "getactivewindow"}).value_or("none");
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, TrayComingLater,
+                         ::testing::Values(LateTrayCase{"XEmbed", LateTray::XEmbed},
+                                           LateTrayCase{"StatusNotifier", LateTray::StatusNotifier},
+                                           LateTrayCase{"StatusNotifierHostAfterWatcher",
+                                                        LateTray::StatusNotifierHostAfterWatcher}),
+                         [](const ::testing::TestParamInfo<LateTrayCase>& tested) {
+                             return std::string(tested.param.name);
+                         });
+
 // Counts the files created in a folder: a failing capture still creates its
 // hidden temporary file before the naming fails, so each attempt shows.
 class CreationCounter {

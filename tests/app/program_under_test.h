@@ -33,6 +33,9 @@ class ProgramUnderTest {
     };
     Finished RunAgain(const std::vector<std::string>& arguments,
                       const std::vector<std::string>& extraEnvironment = {});
+    // Waits until the window manager manages the main window, shown or
+    // minimised, and records its id: after a Start that did not wait.
+    bool AwaitManagedWindow();
     void Stop();
     // True once the program has ended; its exit status in status.
     bool Exited(int* status = nullptr, int waitMs = 5000);

@@ -210,15 +210,20 @@ std::unique_ptr<TestDisplay> TestDisplay::Start(const Options& options) {
             return nullptr;
         }
     }
-    if (options.trayHost) {
-        display->Spawn({"trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request",
-                        "--height", "24"});
-        if (!WaitForSelectionOwner(display->name_, "_NET_SYSTEM_TRAY_S0")) {
-            std::fprintf(stderr, "TestDisplay: trayer did not start\n");
-            return nullptr;
-        }
+    if (options.trayHost && !display->StartTrayHost()) {
+        return nullptr;
     }
     return display;
+}
+
+bool TestDisplay::StartTrayHost() {
+    Spawn({"trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request", "--height",
+           "24"});
+    if (!WaitForSelectionOwner(name_, "_NET_SYSTEM_TRAY_S0")) {
+        std::fprintf(stderr, "TestDisplay: trayer did not start\n");
+        return false;
+    }
+    return true;
 }
 
 TestDisplay::~TestDisplay() {

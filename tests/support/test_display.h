@@ -51,6 +51,10 @@ class TestDisplay {
     void Forget(pid_t pid);
     // Ends the X server, as a display that goes away does to its clients.
     void EndServer();
+    // Starts the tray host (trayer) and waits until it manages the tray, as
+    // a panel that comes up after the programs of the session does. Also
+    // what Options::trayHost does at the start.
+    bool StartTrayHost();
 
   private:
     TestDisplay() = default;
