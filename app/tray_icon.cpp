@@ -113,14 +113,18 @@ bool TrayIcon::eventFilter(QObject* watched, QEvent* event) {
 
 void TrayIcon::RestoreFromTray() {
     waitingForTray_ = false;
-    window_.setWindowState(window_.windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+    shown_ = false;
     if (icon_ != nullptr) {
         icon_->hide();
     }
+    // Shown first, then taken out of the minimised state: a window hidden
+    // while minimised keeps that state, and its hints still ask the window
+    // manager to map it minimised. Mapping a minimised window once more is
+    // what asks every window manager for the normal state.
     window_.show();
+    window_.setWindowState(window_.windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
     window_.raise();
     window_.activateWindow();
-    shown_ = false;
 }
 
 void TrayIcon::Remove() {
