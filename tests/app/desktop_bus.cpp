@@ -324,17 +324,33 @@ std::unique_ptr<DesktopBus> DesktopBus::Start(Services services) {
 
 bool DesktopBus::StartTrayWatcher() {
     Impl& impl = *impl_;
-    impl.watcher = std::make_unique<StatusNotifierWatcher>(impl.records);
-    if (!impl.connection.registerObject(QStringLiteral("/StatusNotifierWatcher"),
-                                        impl.watcher.get(),
-                                        kExport | QDBusConnection::ExportAllSignals) ||
-        !impl.connection.registerService(QStringLiteral("org.kde.StatusNotifierWatcher"))) {
-        std::fprintf(stderr, "the tray watcher could not be registered\n");
+    if (!impl.watcher) {
+        impl.watcher = std::make_unique<StatusNotifierWatcher>(impl.records);
+        if (!impl.connection.registerObject(QStringLiteral("/StatusNotifierWatcher"),
+                                            impl.watcher.get(),
+                                            kExport | QDBusConnection::ExportAllSignals)) {
+            std::fprintf(stderr, "the tray watcher could not be registered\n");
+            return false;
+        }
+        // Moved after registering, with what the registration made for it.
+        impl.watcher->moveToThread(&impl.thread);
+    }
+    if (!impl.connection.registerService(QStringLiteral("org.kde.StatusNotifierWatcher"))) {
+        std::fprintf(stderr, "the tray watcher's name could not be registered\n");
         return false;
     }
-    // Moved after registering, with what the registration made for it.
-    impl.watcher->moveToThread(&impl.thread);
     return true;
+}
+
+bool DesktopBus::StopTray() {
+    Impl& impl = *impl_;
+    {
+        std::lock_guard lock(impl.records.mutex);
+        impl.records.hostRegistered = false;
+    }
+    return impl.connection.unregisterService(QStringLiteral("org.kde.StatusNotifierHost-%1")
+                                                 .arg(QCoreApplication::applicationPid())) &&
+           impl.connection.unregisterService(QStringLiteral("org.kde.StatusNotifierWatcher"));
 }
 
 bool DesktopBus::StartTrayHost() {

@@ -35,6 +35,9 @@ class DesktopBus {
     // both at once.
     bool StartTrayWatcher();
     bool StartTrayHost();
+    // Both go, as with a panel that crashes or restarts; they can be started
+    // again.
+    bool StopTray();
 
     // A StatusNotifierItem as it registered with the watcher.
     struct Item {

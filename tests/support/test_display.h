@@ -55,11 +55,14 @@ class TestDisplay {
     // a panel that comes up after the programs of the session does. Also
     // what Options::trayHost does at the start.
     bool StartTrayHost();
+    // Ends the tray host, as a panel that crashes or restarts does.
+    void StopTrayHost();
 
   private:
     TestDisplay() = default;
     std::string name_;
     pid_t server_ = -1;
+    pid_t trayHost_ = -1;
     std::vector<pid_t> children_;
 };
 
