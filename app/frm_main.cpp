@@ -191,13 +191,7 @@ void frmMain::saveCapture(capture::CapturedPicturePtr picture, bool resize) {
 
 void frmMain::showAfterCancel() {
     // Also from the notification area, where the icon stays.
-    if (isMinimized()) {
-        showNormal();
-    } else {
-        show();
-    }
-    raise();
-    activateWindow();
+    tray_->ShowWindow();
 }
 
 bool frmMain::Load(bool inTray) {

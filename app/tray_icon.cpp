@@ -112,11 +112,15 @@ bool TrayIcon::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TrayIcon::RestoreFromTray() {
-    waitingForTray_ = false;
     shown_ = false;
     if (icon_ != nullptr) {
         icon_->hide();
     }
+    ShowWindow();
+}
+
+void TrayIcon::ShowWindow() {
+    waitingForTray_ = false;
     // Shown first, then taken out of the minimised state: a window hidden
     // while minimised keeps that state, and its hints still ask the window
     // manager to map it minimised. Mapping a minimised window once more is

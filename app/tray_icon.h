@@ -40,8 +40,11 @@ class TrayIcon : public QObject {
     // and it goes into the notification area once a panel comes up, unless
     // the user brought it back first.
     void HideToTray();
-    // Shows the window on the screen, neither minimised nor hidden, active.
+    // Removes the icon and shows the window.
     void RestoreFromTray();
+    // Shows the window on the screen, neither minimised nor hidden, active;
+    // an icon shown stays.
+    void ShowWindow();
     // Removes the icon, as at shutdown.
     void Remove();
     // Takes the menu texts from the language.
