@@ -230,13 +230,7 @@ void frmMain::saveCapture(capture::CapturedPicturePtr picture, bool resize) {
 void frmMain::showAfterCancel() {
     interactiveCaptureEnded({false, "the region capture was cancelled"});
     // Also from the notification area, where the icon stays.
-    if (isMinimized()) {
-        showNormal();
-    } else {
-        show();
-    }
-    raise();
-    activateWindow();
+    tray_->ShowWindow();
 }
 
 void frmMain::awaitInteractiveCapture(CommandDone done) {

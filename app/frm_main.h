@@ -133,7 +133,7 @@ class frmMain : public QWidget {
     ConfigBinding config_{pages_, languages_->language(), ConfigPlaces::ForThisProgram()};
     OptionAutosave autosave_{config_, *this};
     HelpMenu* helpMenu_ = new HelpMenu(*this, texts_);
-    TrayIcon* tray_ = new TrayIcon(*this, texts_);
+    TrayIcon* tray_ = new TrayIcon(*this, texts_, backend_.watchTrayManager);
     CaptureNotice* notice_ = new CaptureNotice(texts_, this);
     HoverFeedback* hover_ = new HoverFeedback(*helpMenu_->lblStats, texts_);
     WindowTheme theme_{ProgramThemeFolder()};

@@ -4,6 +4,7 @@
 #include "app/program_icon.h"
 #include "persist/language_strings.h"
 
+#include <QEvent>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QWidget>
@@ -33,43 +34,101 @@ bool BringsTheWindowBack(QSystemTrayIcon::ActivationReason reason, const QRect& 
 }
 } // namespace
 
-TrayIcon::TrayIcon(QWidget& window, const persist::LanguageStrings& texts)
-    : QObject(&window), window_(window), texts_(texts), icon_(new QSystemTrayIcon(this)),
+TrayIcon::TrayIcon(QWidget& window, const persist::LanguageStrings& texts,
+                   const TrayIconHosts::WatchTrayManager& watchTrayManager)
+    : QObject(&window), window_(window), texts_(texts),
+      hosts_(new TrayIconHosts(watchTrayManager, this)),
       menPopup_(new QMenu(QStringLiteral("Popup"), &window)) {
     menPopup_->setObjectName(QStringLiteral("menPopup"));
     menRest = menPopup_->addAction(QStringLiteral("Restaurar"));
     menSair = menPopup_->addAction(QStringLiteral("Sair"));
-    icon_->setIcon(ProgramIcon());
-    icon_->setContextMenu(menPopup_);
     connect(menRest, &QAction::triggered, this, &TrayIcon::RestoreFromTray);
     connect(menSair, &QAction::triggered, this, &TrayIcon::quitRequested);
-    connect(icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
-        if (shown_ && BringsTheWindowBack(r, icon_->geometry())) {
-            RestoreFromTray();
-        }
-    });
+    connect(hosts_, &TrayIconHosts::changed, this, &TrayIcon::hostsChanged);
+    window_.installEventFilter(this);
 }
 
 TrayIcon::~TrayIcon() = default;
 
+QSystemTrayIcon& TrayIcon::makeIcon() {
+    if (icon_ == nullptr) {
+        // Where the toolkit finds a watcher with a host on the bus it shows
+        // the icon there, else in an XEmbed tray.
+        iconOverBus_ = hosts_->statusNotifierHost();
+        icon_ = new QSystemTrayIcon(ProgramIcon(), this);
+        icon_->setContextMenu(menPopup_);
+        connect(icon_, &QSystemTrayIcon::activated, this,
+                [this](QSystemTrayIcon::ActivationReason r) {
+                    if (shown_ && BringsTheWindowBack(r, icon_->geometry())) {
+                        RestoreFromTray();
+                    }
+                });
+    }
+    return *icon_;
+}
+
+bool TrayIcon::panelShowsIcon() const {
+    if (icon_ == nullptr) {
+        return hosts_->xembedTray() || hosts_->statusNotifierHost();
+    }
+    return iconOverBus_ ? hosts_->statusNotifierHost() : hosts_->xembedTray();
+}
+
 void TrayIcon::HideToTray() {
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+    if (!panelShowsIcon()) {
+        waitingForTray_ = true;
         window_.showMinimized();
         return;
     }
+    waitingForTray_ = false;
     shown_ = true;
-    icon_->setToolTip(trayIconData.tip);
-    icon_->show();
+    QSystemTrayIcon& icon = makeIcon();
+    icon.setToolTip(trayIconData.tip);
+    icon.show();
     window_.hide();
 }
 
+void TrayIcon::hostsChanged() {
+    if (panelShowsIcon()) {
+        if (waitingForTray_) {
+            HideToTray();
+        }
+    } else if (shown_) {
+        // The panel went with the icon: minimised, the window can still be
+        // brought back, and it goes into the next panel that comes up.
+        shown_ = false;
+        icon_->hide();
+        waitingForTray_ = true;
+        window_.showMinimized();
+    }
+}
+
+bool TrayIcon::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &window_ && event->type() == QEvent::WindowStateChange && window_.isVisible() &&
+        !window_.isMinimized()) {
+        waitingForTray_ = false;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
 void TrayIcon::RestoreFromTray() {
-    window_.setWindowState(window_.windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
-    icon_->hide();
+    shown_ = false;
+    if (icon_ != nullptr) {
+        icon_->hide();
+    }
+    ShowWindow();
+}
+
+void TrayIcon::ShowWindow() {
+    waitingForTray_ = false;
+    // Shown first, then taken out of the minimised state: a window hidden
+    // while minimised keeps that state, and its hints still ask the window
+    // manager to map it minimised. Mapping a minimised window once more is
+    // what asks every window manager for the normal state.
     window_.show();
+    window_.setWindowState(window_.windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
     window_.raise();
     window_.activateWindow();
-    shown_ = false;
 }
 
 void TrayIcon::Remove() {

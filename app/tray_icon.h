@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/tray_icon_hosts.h"
+
 #include <QObject>
 #include <QString>
 
@@ -25,17 +27,24 @@ struct TrayIconData {
 class TrayIcon : public QObject {
     Q_OBJECT
   public:
-    TrayIcon(QWidget& window, const persist::LanguageStrings& texts);
+    // watchTrayManager: null where the desktop has no XEmbed tray.
+    TrayIcon(QWidget& window, const persist::LanguageStrings& texts,
+             const TrayIconHosts::WatchTrayManager& watchTrayManager);
     ~TrayIcon() override;
 
     TrayIconData trayIconData;
     bool trayIconShown() const { return shown_; }
 
-    // Hides the window and shows the icon. Where the desktop has no
-    // notification area the window is minimised instead, so that it can
-    // always be brought back.
+    // Hides the window and shows the icon. While no panel can show the icon
+    // the window is minimised instead, so that it can always be brought back,
+    // and it goes into the notification area once a panel comes up, unless
+    // the user brought it back first.
     void HideToTray();
+    // Removes the icon and shows the window.
     void RestoreFromTray();
+    // Shows the window on the screen, neither minimised nor hidden, active;
+    // an icon shown stays.
+    void ShowWindow();
     // Removes the icon, as at shutdown.
     void Remove();
     // Takes the menu texts from the language.
@@ -46,7 +55,6 @@ class TrayIcon : public QObject {
     // was shown.
     bool TellFailure(const QString& text);
 
-    QSystemTrayIcon& icon() { return *icon_; }
     QMenu& menPopup() { return *menPopup_; }
     QAction* menRest = nullptr;
     QAction* menSair = nullptr;
@@ -55,12 +63,28 @@ class TrayIcon : public QObject {
     // The quit item was chosen.
     void quitRequested();
 
+  protected:
+    // Sees the user bring back the window minimised while waiting for a tray.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
+    // The icon is made once a panel can show it: the toolkit chooses then,
+    // for the whole run, whether it shows the icon over D-Bus or in an
+    // XEmbed tray.
+    QSystemTrayIcon& makeIcon();
+    bool panelShowsIcon() const;
+    void hostsChanged();
+
     QWidget& window_;
     const persist::LanguageStrings& texts_;
-    QSystemTrayIcon* icon_;
+    TrayIconHosts* hosts_;
     QMenu* menPopup_;
+    QSystemTrayIcon* icon_ = nullptr;
+    bool iconOverBus_ = false;
     bool shown_ = false;
+    // Asked into the notification area while no panel could show the icon:
+    // the window is minimised meanwhile.
+    bool waitingForTray_ = false;
 };
 
 } // namespace tavrel::app

@@ -3,6 +3,7 @@
 #include "platform/display.h"
 #include "platform/key_observer.h"
 #include "platform/screen_outline.h"
+#include "platform/tray_manager_watch.h"
 
 #include <functional>
 #include <memory>
@@ -47,6 +48,8 @@ struct Backend {
     std::function<std::unique_ptr<KeyObserver>()> observeKeys;
     // Null where no outline can be shown over the live desktop.
     std::function<std::unique_ptr<ScreenOutline>()> connectOutline;
+    // Null where the desktop has no XEmbed tray (Wayland).
+    std::function<std::unique_ptr<TrayManagerWatch>()> watchTrayManager;
 };
 
 // The X11 desktop named by DISPLAY, around a display already connected.

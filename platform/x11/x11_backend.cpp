@@ -8,6 +8,7 @@ Backend X11Backend(std::unique_ptr<Display> display) {
     backend.display = std::move(display);
     backend.observeKeys = [] { return ObserveKeys(); };
     backend.connectOutline = [] { return ConnectScreenOutline(); };
+    backend.watchTrayManager = [] { return WatchTrayManager(); };
     return backend;
 }
 

@@ -30,6 +30,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kItemInterface = "org.kde.StatusNotifierItem";
 constexpr int kCallTimeoutMs = 10000;
+constexpr auto kExport = QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties;
 
 // Both services record what they were told; the test reads it from its own
 // thread.
@@ -37,6 +38,7 @@ struct Records {
     mutable std::mutex mutex;
     std::vector<DesktopBus::Item> items;
     std::vector<DesktopBus::Notification> notifications;
+    bool hostRegistered = false;
 };
 
 class StatusNotifierWatcher : public QObject {
@@ -49,7 +51,10 @@ class StatusNotifierWatcher : public QObject {
   public:
     explicit StatusNotifierWatcher(Records& records) : records_(records) {}
 
-    bool hostRegistered() const { return true; }
+    bool hostRegistered() const {
+        std::lock_guard lock(records_.mutex);
+        return records_.hostRegistered;
+    }
     int protocolVersion() const { return 0; }
     QStringList registeredItems() const {
         std::lock_guard lock(records_.mutex);
@@ -74,6 +79,9 @@ class StatusNotifierWatcher : public QObject {
         records_.items.push_back(item);
     }
     void RegisterStatusNotifierHost(const QString&) {}
+
+  signals:
+    void StatusNotifierHostRegistered();
 
   private:
     Records& records_;
@@ -302,19 +310,8 @@ std::unique_ptr<DesktopBus> DesktopBus::Start(Services services) {
         return nullptr;
     }
     impl.thread.start();
-    constexpr auto kExport = QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties;
-    if (services.trayHost) {
-        impl.watcher = std::make_unique<StatusNotifierWatcher>(impl.records);
-        if (!impl.connection.registerObject(QStringLiteral("/StatusNotifierWatcher"),
-                                            impl.watcher.get(), kExport) ||
-            !impl.connection.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")) ||
-            !impl.connection.registerService(QStringLiteral("org.kde.StatusNotifierHost-%1")
-                                                 .arg(QCoreApplication::applicationPid()))) {
-            std::fprintf(stderr, "the tray watcher could not be registered\n");
-            return nullptr;
-        }
-        // Moved after registering, with what the registration made for it.
-        impl.watcher->moveToThread(&impl.thread);
+    if (services.trayHost && !(bus->StartTrayWatcher() && bus->StartTrayHost())) {
+        return nullptr;
     }
     if (services.notifications) {
         impl.notifications = std::make_unique<NotificationServer>(impl.records);
@@ -327,6 +324,55 @@ std::unique_ptr<DesktopBus> DesktopBus::Start(Services services) {
         impl.notifications->moveToThread(&impl.thread);
     }
     return bus;
+}
+
+bool DesktopBus::StartTrayWatcher() {
+    Impl& impl = *impl_;
+    if (!impl.watcher) {
+        impl.watcher = std::make_unique<StatusNotifierWatcher>(impl.records);
+        if (!impl.connection.registerObject(QStringLiteral("/StatusNotifierWatcher"),
+                                            impl.watcher.get(),
+                                            kExport | QDBusConnection::ExportAllSignals)) {
+            std::fprintf(stderr, "the tray watcher could not be registered\n");
+            return false;
+        }
+        // Moved after registering, with what the registration made for it.
+        impl.watcher->moveToThread(&impl.thread);
+    }
+    if (!impl.connection.registerService(QStringLiteral("org.kde.StatusNotifierWatcher"))) {
+        std::fprintf(stderr, "the tray watcher's name could not be registered\n");
+        return false;
+    }
+    return true;
+}
+
+bool DesktopBus::StopTray() {
+    Impl& impl = *impl_;
+    {
+        std::lock_guard lock(impl.records.mutex);
+        impl.records.hostRegistered = false;
+    }
+    return impl.connection.unregisterService(QStringLiteral("org.kde.StatusNotifierHost-%1")
+                                                 .arg(QCoreApplication::applicationPid())) &&
+           impl.connection.unregisterService(QStringLiteral("org.kde.StatusNotifierWatcher"));
+}
+
+bool DesktopBus::StartTrayHost() {
+    Impl& impl = *impl_;
+    if (!impl.watcher ||
+        !impl.connection.registerService(QStringLiteral("org.kde.StatusNotifierHost-%1")
+                                             .arg(QCoreApplication::applicationPid()))) {
+        std::fprintf(stderr, "the tray host could not be registered\n");
+        return false;
+    }
+    {
+        std::lock_guard lock(impl.records.mutex);
+        impl.records.hostRegistered = true;
+    }
+    // What a watcher tells its items' programs when a host registers.
+    StatusNotifierWatcher* watcher = impl.watcher.get();
+    return QMetaObject::invokeMethod(watcher,
+                                     [watcher] { emit watcher->StatusNotifierHostRegistered(); });
 }
 
 DesktopBus::~DesktopBus() {

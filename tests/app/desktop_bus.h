@@ -29,6 +29,16 @@ class DesktopBus {
     // "DBUS_SESSION_BUS_ADDRESS=..." for the program's environment.
     std::string environment() const;
 
+    // A panel's tray that comes up after the program: the watcher that items
+    // register with, and the host that shows them. On KDE Plasma the watcher
+    // runs before the panel that hosts the items; Services::trayHost starts
+    // both at once.
+    bool StartTrayWatcher();
+    bool StartTrayHost();
+    // Both go, as with a panel that crashes or restarts; they can be started
+    // again.
+    bool StopTray();
+
     // A StatusNotifierItem as it registered with the watcher.
     struct Item {
         std::string busName;

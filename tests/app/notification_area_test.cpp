@@ -100,6 +100,161 @@ INSTANTIATE_TEST_SUITE_P(Program, StatusNotifierTray,
                              return std::string(tested.param.language);
                          });
 
+// Started with the session, the program may come up before the panel's tray:
+// asked to start in the notification area, it waits minimised, and goes into
+// the tray as soon as one comes up. An XEmbed tray's manager announces itself
+// to the root window; a StatusNotifierWatcher appears on the bus, with a host
+// that shows its items at once or later (KDE Plasma's watcher runs before the
+// panel).
+enum class LateTray { XEmbed, StatusNotifier, StatusNotifierHostAfterWatcher };
+
+struct LateTrayCase {
+    const char* name;
+    LateTray tray;
+};
+
+void PrintTo(const LateTrayCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::string WindowManagerState(ProgramUnderTest& program) {
+    return program.Query({"xprop", "-id", program.window(), "WM_STATE", "_NET_WM_STATE"})
+        .value_or("");
+}
+
+bool Minimised(ProgramUnderTest& program) {
+    return WindowManagerState(program).find("Iconic") != std::string::npos;
+}
+
+// A taskbar lists the windows of the window manager's client list.
+bool InTaskbar(ProgramUnderTest& program) {
+    std::ostringstream hex;
+    hex << "0x" << std::hex << std::stoul(program.window());
+    std::string list = program.Query({"xprop", "-root", "_NET_CLIENT_LIST"}).value_or("");
+    std::replace(list.begin(), list.end(), ',', ' ');
+    std::istringstream ids(list);
+    return std::find(std::istream_iterator<std::string>(ids), std::istream_iterator<std::string>(),
+                     hex.str()) != std::istream_iterator<std::string>();
+}
+
+// The program started in the notification area before any tray came up.
+class TrayComingLater : public ::testing::TestWithParam<LateTrayCase> {
+  protected:
+    void SetUp() override {
+        display_ = TestDisplay::Start({.windowManager = true});
+        ASSERT_TRUE(display_);
+        bus_ = DesktopBus::Start({});
+        ASSERT_TRUE(bus_);
+        if (tray() == LateTray::StatusNotifierHostAfterWatcher) {
+            ASSERT_TRUE(bus_->StartTrayWatcher());
+        }
+        program_ = std::make_unique<ProgramUnderTest>(*display_);
+        capture::Settings settings;
+        settings.outputDir = program_->home().string();
+        settings.language = "English";
+        settings.startInTray = capture::kSet;
+        ASSERT_TRUE(persist::SaveConfigFile(program_->folder() / "config.ini", settings).ok());
+        ASSERT_TRUE(program_->Start({bus_->environment()}, false));
+        ASSERT_TRUE(program_->AwaitManagedWindow());
+        ASSERT_TRUE(Eventually([&] { return Minimised(*program_); }))
+            << WindowManagerState(*program_);
+    }
+
+    LateTray tray() const { return GetParam().tray; }
+
+    void StartTray() {
+        const std::size_t registered = bus_->registrations().size();
+        switch (tray()) {
+        case LateTray::XEmbed:
+            ASSERT_TRUE(display_->StartTrayHost());
+            break;
+        case LateTray::StatusNotifier:
+            ASSERT_TRUE(bus_->StartTrayWatcher());
+            ASSERT_TRUE(bus_->StartTrayHost());
+            break;
+        case LateTray::StatusNotifierHostAfterWatcher:
+            ASSERT_TRUE(bus_->StartTrayHost());
+            break;
+        }
+        ASSERT_TRUE(Eventually([&] {
+            return tray() == LateTray::XEmbed ? program_->TrayIconCentre().has_value()
+                                              : bus_->registrations().size() > registered;
+        })) << "no icon in the tray";
+        // Hidden, not minimised: a taskbar no longer lists it.
+        EXPECT_TRUE(Eventually([&] {
+            return !InTaskbar(*program_) && !program_->WindowViewable();
+        })) << WindowManagerState(*program_);
+    }
+
+    std::unique_ptr<TestDisplay> display_;
+    std::unique_ptr<DesktopBus> bus_;
+    std::unique_ptr<ProgramUnderTest> program_;
+};
+
+TEST_P(TrayComingLater, TheWindowWaitingMinimisedGoesIntoItAndComesBackActive) {
+    StartTray();
+    ASSERT_FALSE(HasFatalFailure());
+
+    // Restore, the first item of the icon's menu.
+    if (tray() == LateTray::XEmbed) {
+        const auto icon = program_->TrayIconCentre();
+        ASSERT_TRUE(icon);
+        display_->Run({"xdotool", "mousemove", std::to_string(icon->first),
+                       std::to_string(icon->second), "mousedown", "3"});
+        // The menu is up, beside the icon, while the button is still held.
+        ASSERT_TRUE(Eventually([&] {
+            const auto out = program_->Query(
+                {"xdotool", "search", "--onlyvisible", "--classname", "tavrel-screenshot"});
+            return out && std::count(out->begin(), out->end(), '\n') >= 2;
+        })) << "no menu";
+        display_->Run({"xdotool", "mouseup", "3"});
+        display_->Run({"xdotool", "key", "Down", "Return"});
+    } else {
+        const auto item = bus_->registrations().back();
+        const auto menu = bus_->Menu(item);
+        ASSERT_FALSE(menu.empty());
+        ASSERT_TRUE(bus_->ClickMenuEntry(item, menu.front().id));
+    }
+    const auto active = [&] {
+        return program_->Query({"xdotool", "getactivewindow"}).value_or("none");
+    };
+    EXPECT_TRUE(Eventually([&] {
+        const std::string state = WindowManagerState(*program_);
+        return program_->WindowViewable() && InTaskbar(*program_) &&
+               state.find("Normal") != std::string::npos &&
+               state.find("_NET_WM_STATE_HIDDEN") == std::string::npos &&
+               active() == program_->window() + "\n";
+    })) << WindowManagerState(*program_)
+        << "active: " << active();
+}
+
+// A panel that ends (a crash, a restart) takes the icon with it: the window
+// waits minimised again, and goes into the panel when it comes back.
+TEST_P(TrayComingLater, ThePanelGoingAwayLeavesTheWindowMinimisedUntilItComesBack) {
+    StartTray();
+    ASSERT_FALSE(HasFatalFailure());
+    if (tray() == LateTray::XEmbed) {
+        display_->StopTrayHost();
+    } else {
+        ASSERT_TRUE(bus_->StopTray());
+    }
+    EXPECT_TRUE(Eventually([&] { return Minimised(*program_) && InTaskbar(*program_); }))
+        << WindowManagerState(*program_);
+    if (tray() == LateTray::StatusNotifierHostAfterWatcher) {
+        ASSERT_TRUE(bus_->StartTrayWatcher());
+    }
+    StartTray();
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, TrayComingLater,
+                         ::testing::Values(LateTrayCase{"XEmbed", LateTray::XEmbed},
+                                           LateTrayCase{"StatusNotifier", LateTray::StatusNotifier},
+                                           LateTrayCase{"StatusNotifierHostAfterWatcher",
+                                                        LateTray::StatusNotifierHostAfterWatcher}),
+                         [](const ::testing::TestParamInfo<LateTrayCase>& tested) {
+                             return std::string(tested.param.name);
+                         });
+
 // Counts the files created in a folder: a failing capture still creates its
 // hidden temporary file before the naming fails, so each attempt shows.
 class CreationCounter {

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <regex>
 #include <spawn.h>
+#include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -82,6 +83,27 @@ bool ProgramUnderTest::Start(const std::vector<std::string>& extraEnvironment, b
             !out.empty()) {
             window_ = out.substr(0, out.find('\n'));
             return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+bool ProgramUnderTest::AwaitManagedWindow() {
+    for (int i = 0; i < 500; ++i) {
+        std::string out;
+        display_.Run(
+            {"xdotool", "search", "--pid", std::to_string(pid_), "--name", "^Tavrel Screenshot - "},
+            &out);
+        std::istringstream ids(out);
+        for (std::string id; std::getline(ids, id);) {
+            std::string state;
+            // The window manager gives the windows it manages a state.
+            if (display_.Run({"xprop", "-id", id, "WM_STATE"}, &state) == 0 &&
+                state.find("window state:") != std::string::npos) {
+                window_ = id;
+                return true;
+            }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

@@ -33,6 +33,9 @@ class ProgramUnderTest {
     };
     Finished RunAgain(const std::vector<std::string>& arguments,
                       const std::vector<std::string>& extraEnvironment = {});
+    // Waits until the window manager manages the main window, shown or
+    // minimised, and records its id: after a Start that did not wait.
+    bool AwaitManagedWindow();
     void Stop();
     // From the next Start on, what the program prints on standard error goes
     // to the file errors() (appended), for the test to read.

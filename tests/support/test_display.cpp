@@ -210,15 +210,20 @@ std::unique_ptr<TestDisplay> TestDisplay::Start(const Options& options) {
             return nullptr;
         }
     }
-    if (options.trayHost) {
-        display->Spawn({"trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request",
-                        "--height", "24"});
-        if (!WaitForSelectionOwner(display->name_, "_NET_SYSTEM_TRAY_S0")) {
-            std::fprintf(stderr, "TestDisplay: trayer did not start\n");
-            return nullptr;
-        }
+    if (options.trayHost && !display->StartTrayHost()) {
+        return nullptr;
     }
     return display;
+}
+
+bool TestDisplay::StartTrayHost() {
+    trayHost_ = Spawn({"trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request",
+                       "--height", "24"});
+    if (!WaitForSelectionOwner(name_, "_NET_SYSTEM_TRAY_S0")) {
+        std::fprintf(stderr, "TestDisplay: trayer did not start\n");
+        return false;
+    }
+    return true;
 }
 
 TestDisplay::~TestDisplay() {
@@ -282,6 +287,13 @@ int TestDisplay::Run(const std::vector<std::string>& argv, std::string* output) 
         *output = std::move(out);
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void TestDisplay::StopTrayHost() {
+    if (trayHost_ > 0) {
+        Stop(trayHost_);
+        trayHost_ = -1;
+    }
 }
 
 void TestDisplay::Forget(pid_t pid) {

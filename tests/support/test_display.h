@@ -51,11 +51,18 @@ class TestDisplay {
     void Forget(pid_t pid);
     // Ends the X server, as a display that goes away does to its clients.
     void EndServer();
+    // Starts the tray host (trayer) and waits until it manages the tray, as
+    // a panel that comes up after the programs of the session does. Also
+    // what Options::trayHost does at the start.
+    bool StartTrayHost();
+    // Ends the tray host, as a panel that crashes or restarts does.
+    void StopTrayHost();
 
   private:
     TestDisplay() = default;
     std::string name_;
     pid_t server_ = -1;
+    pid_t trayHost_ = -1;
     std::vector<pid_t> children_;
 };
 
