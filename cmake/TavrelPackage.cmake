@@ -61,8 +61,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # the window's font, and the toolkit's Wayland plugin (without it the program
 # would run under Xwayland in a Wayland session, where it sees no screen).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The sound player's package is the one that holds the library here: its name
-# changes between releases (libcanberra0 in Debian 12, libcanberra0t64 in 13).
+# The sound player's package is the one that holds the library here, as this
+# release names it (Debian 13's move to a 64-bit time_t renamed many library
+# packages, libvips42 to libvips42t64 for one).
 set(TAVREL_CANBERRA_PACKAGE libcanberra0)
 get_filename_component(canberra_library ${CANBERRA_LIBDIR}/libcanberra.so.0 REALPATH)
 execute_process(COMMAND dpkg-query -S ${canberra_library}

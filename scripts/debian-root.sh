@@ -3,8 +3,9 @@
 # holding a clone of this repository's committed HEAD at /root/project: how CI
 # builds and tests on a Debian release other than the machine's own. Needs root.
 # Packages come from the machine's own apt sources, the release's name swapped.
-#   scripts/debian-root.sh [--keep] 12|13 COMMAND [ARGS...]
+#   scripts/debian-root.sh [--keep] [--with FILE]... 12|13 COMMAND [ARGS...]
 #   scripts/debian-root.sh 13 ./test.sh       (CI is passed on when it is set)
+# --with copies FILE into /root of the root, e.g. a package to install there.
 # The minimal root is made once (two to four minutes) and kept in
 # $TAVREL_ROOT_CACHE (/var/tmp/tavrel-debian by default; set it empty to keep
 # none); each run works on a copy of it, removed at the end unless --keep.
@@ -12,16 +13,20 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 keep=0
-if [[ "${1:-}" == --keep ]]; then
-  keep=1
-  shift
-fi
+with=()
+while (($# > 0)); do
+  case "$1" in
+    --keep) keep=1; shift ;;
+    --with) with+=("$(realpath "${2:?--with needs a file}")"); shift 2 ;;
+    *) break ;;
+  esac
+done
 release=${1:-}
 case "$release" in
   12) suite=bookworm ;;
   13) suite=trixie ;;
   *)
-    echo "usage: scripts/debian-root.sh [--keep] 12|13 COMMAND [ARGS...]" >&2
+    echo "usage: scripts/debian-root.sh [--keep] [--with FILE]... 12|13 COMMAND [ARGS...]" >&2
     exit 2
     ;;
 esac
@@ -100,6 +105,7 @@ fi
 
 git clone -q "$PWD" "$root/root/project"
 git -C "$root/root/project" checkout -q "$head"
+for f in "${with[@]}"; do cp "$f" "$root/root/"; done
 
 echo "debian-root: running '$*' in a Debian $release root at $(git rev-parse --short HEAD)"
 # A mount namespace of its own: the mounts go when the command ends, however it ends.
