@@ -54,13 +54,16 @@ for entry in "${packages[@]}"; do
   names+=("${alternatives[@]}")
 done
 installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${names[@]}" 2>/dev/null || true)
-installed=$(awk '$NF == "installed" && $(NF-1) == "ok" {print $1}' <<<"$installed")
+declare -A is_installed=()
+while read -r p; do
+  [[ -n "$p" ]] && is_installed[$p]=1
+done < <(awk '$NF == "installed" && $(NF-1) == "ok" {print $1}' <<<"$installed")
 missing=()
 for entry in "${packages[@]}"; do
   IFS='|' read -r -a alternatives <<<"$entry"
   have=0
   for p in "${alternatives[@]}"; do
-    grep -qx -- "$p" <<<"$installed" && have=1
+    [[ -n "${is_installed[$p]:-}" ]] && have=1
   done
   ((have)) || missing+=("$entry")
 done
@@ -70,13 +73,16 @@ done
 # and "Candidate: (none)" for one it cannot install. Returns 1, with the entry
 # in unoffered, when apt offers none of an entry's names.
 choose_alternatives() {
-  local entry i p offered="" choices=() alternatives=()
+  local entry i p choices=() alternatives=()
+  local -A offered=()
   for entry in "${missing[@]}"; do
     [[ "$entry" == *"|"* ]] && choices+=("${entry//|/ }")
   done
   ((${#choices[@]} > 0)) || return 0
   # shellcheck disable=SC2068 # the entries are split into names on purpose
-  offered=$(apt-cache policy ${choices[@]} 2>/dev/null |
+  while read -r p; do
+    [[ -n "$p" ]] && offered[$p]=1
+  done < <(apt-cache policy ${choices[@]} 2>/dev/null |
     awk '/^[^ ].*:$/ {name = substr($0, 1, length($0) - 1)}
          /^  Candidate:/ && $2 != "(none)" {print name}')
   for i in "${!missing[@]}"; do
@@ -84,7 +90,7 @@ choose_alternatives() {
     [[ "$entry" == *"|"* ]] || continue
     IFS='|' read -r -a alternatives <<<"$entry"
     for p in "${alternatives[@]}"; do
-      if grep -qx -- "$p" <<<"$offered"; then
+      if [[ -n "${offered[$p]:-}" ]]; then
         missing[i]=$p
         break
       fi
