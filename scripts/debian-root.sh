@@ -3,11 +3,10 @@
 # holding a clone of this repository's committed HEAD at /root/project: how CI
 # builds and tests on a Debian release other than the machine's own. Needs root.
 # Packages come from the machine's own apt sources, the release's name swapped.
-#   scripts/debian-root.sh [--keep] [--with FILE]... [--take PATH]... 12|13 COMMAND [ARGS...]
+#   scripts/debian-root.sh [--keep] [--with FILE]... 12|13 COMMAND [ARGS...]
 #   scripts/debian-root.sh 13 ./test.sh       (CI is passed on when it is set)
 # --with copies FILE into /root of the root before the command, e.g. a package
-# to install there; --take copies PATH (a pattern, under the project's clone)
-# out of it afterwards, into build-debian-12/ or build-debian-13/ here.
+# to install there (tests/package/fresh_install.sh).
 # The minimal root is made once (two to four minutes) and kept in
 # $TAVREL_ROOT_CACHE (/var/tmp/tavrel-debian by default; set it empty to keep
 # none); each run works on a copy of it, removed at the end unless --keep.
@@ -16,12 +15,10 @@ cd "$(dirname "$0")/.."
 
 keep=0
 with=()
-take=()
 while (($# > 0)); do
   case "$1" in
     --keep) keep=1; shift ;;
     --with) with+=("$(realpath "${2:?--with needs a file}")"); shift 2 ;;
-    --take) take+=("${2:?--take needs a path}"); shift 2 ;;
     *) break ;;
   esac
 done
@@ -30,7 +27,7 @@ case "$release" in
   12) suite=bookworm ;;
   13) suite=trixie ;;
   *)
-    echo "usage: scripts/debian-root.sh [--keep] [--with FILE]... [--take PATH]... 12|13 COMMAND [ARGS...]" >&2
+    echo "usage: scripts/debian-root.sh [--keep] [--with FILE]... 12|13 COMMAND [ARGS...]" >&2
     exit 2
     ;;
 esac
@@ -125,13 +122,5 @@ unshare --mount --propagation private bash -c '
 ' debian-root "$root" "$@"
 status=$?
 set -e
-if ((${#take[@]} > 0)); then
-  mkdir -p "build-debian-$release"
-  for t in "${take[@]}"; do
-    # shellcheck disable=SC2086 # the pattern is meant to expand
-    cp -r "$root/root/project/"$t "build-debian-$release/" ||
-      echo "debian-root: nothing at $t to take" >&2
-  done
-fi
 echo "debian-root: '$*' exited with $status"
 exit "$status"
