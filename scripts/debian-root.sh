@@ -12,6 +12,8 @@
 # none); each run works on a copy of it, removed at the end unless --keep.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# debootstrap and chroot live in sbin, which a root shell may lack on its PATH.
+export PATH=$PATH:/usr/sbin:/sbin
 
 keep=0
 with=()
