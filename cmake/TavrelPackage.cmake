@@ -61,8 +61,18 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # the window's font, and the toolkit's Wayland plugin (without it the program
 # would run under Xwayland in a Wayland session, where it sees no screen).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "libcanberra0, sound-theme-freedesktop, fonts-crosextra-carlito, qt6-wayland")
+# The sound player's package is the one that holds the library here, as this
+# release names it (Debian 13's move to a 64-bit time_t renamed many library
+# packages, libvips42 to libvips42t64 for one).
+set(TAVREL_CANBERRA_PACKAGE libcanberra0)
+get_filename_component(canberra_library ${CANBERRA_LIBDIR}/libcanberra.so.0 REALPATH)
+execute_process(COMMAND dpkg-query -S ${canberra_library}
+  OUTPUT_VARIABLE canberra_owner ERROR_QUIET RESULT_VARIABLE canberra_unowned)
+if(NOT canberra_unowned AND canberra_owner MATCHES "^([^:, ]+)")
+  set(TAVREL_CANBERRA_PACKAGE ${CMAKE_MATCH_1})
+endif()
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "${TAVREL_CANBERRA_PACKAGE}, sound-theme-freedesktop, \
+fonts-crosextra-carlito, qt6-wayland")
 # The help page opens in the desktop's browser through xdg-open; GNOME, KDE
 # and other Wayland desktops hand out the screen through the desktop portal.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, xdg-desktop-portal")

@@ -194,6 +194,15 @@ void BM_LibraryFormat(benchmark::State& state, const char* pattern) {
                        frame.width, frame.height, nullptr);
 }
 
+// Google Benchmark 1.8 replaced the run's error_occurred with skipped.
+template <typename R> bool Skipped(const R& run) {
+    if constexpr (requires { run.skipped; }) {
+        return run.skipped != decltype(run.skipped){};
+    } else {
+        return run.error_occurred;
+    }
+}
+
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -201,7 +210,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
         // stands for itself.
         for (const auto& run : runs) {
             const std::string name = run.run_name.str();
-            if (run.error_occurred) {
+            if (Skipped(run)) {
                 continue;
             }
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {

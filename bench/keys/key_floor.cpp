@@ -8,6 +8,7 @@
 //
 // Writes FOLDER/.floor-ready once the key is watched.
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

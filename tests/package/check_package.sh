@@ -61,12 +61,13 @@ layout)
     grep . && fail "the manual page draws warnings"
   # Qt, xcb and the Wayland client library come from the program's links,
   # libvips from the image module's; the sound player and the toolkit's
-  # Wayland plugin are loaded by name, so they must be named by hand.
+  # Wayland plugin are loaded by name, so they must be named by hand. Debian 13
+  # renamed some library packages for its 64-bit time_t (libvips42t64).
   depends=$(dpkg-deb -f "$deb" Depends)
   echo "Depends: $depends"
   for lib in libqt6widgets6 libxcb1 libwayland-client0 libvips42 libcanberra0 \
     sound-theme-freedesktop fonts-crosextra-carlito qt6-wayland; do
-    grep -q "\b$lib\b" <<<"$depends" || fail "Depends does not name $lib"
+    grep -Eq "(^|[ ,|])$lib(t64)?([ ,|]|$)" <<<"$depends" || fail "Depends does not name $lib"
   done
   ;;
 *)

@@ -141,7 +141,16 @@ void OnSurfaceLeave(void* data, wl_surface*, wl_output* output) {
     }
 }
 
+// wayland 1.22 added two events of the surface; bound at version 4 they never
+// come, but the listener of a newer library has room for them.
+#ifdef WL_SURFACE_PREFERRED_BUFFER_SCALE_SINCE_VERSION
+void OnPreferredBufferScale(void*, wl_surface*, std::int32_t) {}
+void OnPreferredBufferTransform(void*, wl_surface*, std::uint32_t) {}
+const wl_surface_listener kSurfaceListener = {OnSurfaceEnter, OnSurfaceLeave,
+                                              OnPreferredBufferScale, OnPreferredBufferTransform};
+#else
 const wl_surface_listener kSurfaceListener = {OnSurfaceEnter, OnSurfaceLeave};
+#endif
 
 void OnXdgSurfaceConfigure(void* data, xdg_surface*, std::uint32_t serial) {
     auto* window = static_cast<Window*>(data);

@@ -1,9 +1,18 @@
 #include "ui/widgets/check_box.h"
 
+#include <QtGlobal>
+
 namespace tavrel::ui {
 
 CheckBox::CheckBox(QWidget* parent) : QCheckBox(parent) {
+    // Qt 6.7 replaced stateChanged(int) with checkStateChanged(Qt::CheckState)
+    // and 6.8 warns about the old signal; older releases have only that one.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 7, 0)
+    connect(this, &QCheckBox::checkStateChanged, this,
+            [this](Qt::CheckState) { emit valueChanged(value()); });
+#else
     connect(this, &QCheckBox::stateChanged, this, [this](int) { emit valueChanged(value()); });
+#endif
 }
 
 int CheckBox::value() const {
