@@ -76,7 +76,7 @@ void PlacePicker(QWidget& picker) {
 }
 
 bool Inside(const platform::Rect& inner, const platform::Rect& outer) {
-    return Intersection(inner, outer) == inner;
+    return platform::Intersect(inner, outer) == inner;
 }
 
 } // namespace
@@ -198,7 +198,8 @@ void ItemCapture::CaptureWindow(platform::WindowId window) {
     if (picker != nullptr && picker->isVisible()) {
         pickerFrame = display_->outerRect(static_cast<platform::WindowId>(picker->winId()));
     }
-    const bool hidePicker = area && pickerFrame && !Intersection(*pickerFrame, *area).empty() &&
+    const bool hidePicker = area && pickerFrame &&
+                            !platform::Intersect(*pickerFrame, *area).empty() &&
                             !Inside(*area, *pickerFrame);
     Uncover(area, hidePicker ? picker : nullptr);
     capture::CapturedPicturePtr picture = capture::GrabWindow(*display_, window);

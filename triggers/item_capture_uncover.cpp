@@ -12,20 +12,6 @@ constexpr auto kPollInterval = std::chrono::milliseconds(4);
 
 } // namespace
 
-platform::Rect Intersection(platform::Rect a, platform::Rect b) {
-    const long long left = std::max<long long>(a.x, b.x);
-    const long long top = std::max<long long>(a.y, b.y);
-    const long long right =
-        std::min(static_cast<long long>(a.x) + a.width, static_cast<long long>(b.x) + b.width);
-    const long long bottom =
-        std::min(static_cast<long long>(a.y) + a.height, static_cast<long long>(b.y) + b.height);
-    if (a.empty() || b.empty() || right <= left || bottom <= top) {
-        return {};
-    }
-    return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
-            static_cast<int>(bottom - top)};
-}
-
 std::vector<std::uint8_t> CoveredParts::Read(platform::Rect rect) {
     std::vector<std::uint8_t> packed;
     auto pixels = display_.readScreen(rect);
@@ -45,7 +31,7 @@ std::vector<std::uint8_t> CoveredParts::Read(platform::Rect rect) {
 }
 
 void CoveredParts::Remember(platform::Rect area, platform::Rect captured) {
-    const platform::Rect part = Intersection(area, captured);
+    const platform::Rect part = platform::Intersect(area, captured);
     if (part.empty()) {
         return;
     }

@@ -35,7 +35,4 @@ class CoveredParts {
     std::vector<Part> parts_;
 };
 
-// The part two rectangles share; empty when none.
-platform::Rect Intersection(platform::Rect a, platform::Rect b);
-
 } // namespace tavrel::triggers

@@ -30,21 +30,6 @@ class ReplyStorage final : public PixelStorage {
     std::size_t size_;
 };
 
-Rect Intersect(const Rect& a, const Rect& b) {
-    // 64 bits: a caller's rectangle may sit anywhere in int's range.
-    const long long left = std::max<long long>(a.x, b.x);
-    const long long top = std::max<long long>(a.y, b.y);
-    const long long right =
-        std::min(static_cast<long long>(a.x) + a.width, static_cast<long long>(b.x) + b.width);
-    const long long bottom =
-        std::min(static_cast<long long>(a.y) + a.height, static_cast<long long>(b.y) + b.height);
-    if (right <= left || bottom <= top) {
-        return {};
-    }
-    return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
-            static_cast<int>(bottom - top)};
-}
-
 xcb_atom_t InternAtom(xcb_connection_t* c, xcb_intern_atom_cookie_t cookie) {
     auto reply = WaitReply(xcb_intern_atom_reply, c, cookie);
     return reply ? reply->atom : XCB_NONE;

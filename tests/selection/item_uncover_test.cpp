@@ -45,7 +45,7 @@ TEST(CoveredParts, WaitUntilTheScreenNoLongerShowsWhatCoveredIt) {
         covered.WaitUntilRepainted(std::chrono::seconds(10));
         EXPECT_EQ(display.readRequests().size(), c.expectedReads);
         for (const Rect& read : display.readRequests()) {
-            EXPECT_EQ(read, triggers::Intersection(kBand, c.captured));
+            EXPECT_EQ(read, platform::Intersect(kBand, c.captured));
         }
     }
 }
