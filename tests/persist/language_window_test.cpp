@@ -102,7 +102,9 @@ TEST_F(LanguageWindow, FailedCaptureAfterAFileWithoutTheFailureLineShowsTheProgr
 
     Choose(List(), "Full");
     QTest::mouseClick(window_->actionButtons().lblBtn[2], Qt::LeftButton);
-    ASSERT_EQ(Title(), "Tavrel Screenshot - F89");
+    // The language's failure text, then why this capture failed.
+    ASSERT_TRUE(Title().startsWith("Tavrel Screenshot - F89 - ")) << Title().toStdString();
+    ASSERT_TRUE(Title().contains(missing)) << Title().toStdString();
 
     Choose(List(), "A"); // 88 lines: no failure text of its own
     QTest::mouseClick(window_->actionButtons().lblBtn[2], Qt::LeftButton);

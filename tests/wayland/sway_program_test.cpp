@@ -355,8 +355,11 @@ TEST_P(ItemPick, ClicksOnTheFrozenScreenTakeTheWindowThere) {
         kWait))
         << "the picker is not shown";
     auto& pointer = pointer_;
-    // The target sits at 1080,540 twips (72,36 pixels), 33x32 pixels.
-    ASSERT_TRUE(pointer->MoveTo(picker.x + 72 + 16, picker.y + 36 + 16));
+    // The target sits at 1080,540 twips (72,36 pixels), 33x32 pixels, of the
+    // picker's 177 pixels wide design, which is centred in a window widened
+    // for its title.
+    const int designLeft = (picker.width - 177) / 2;
+    ASSERT_TRUE(pointer->MoveTo(picker.x + designLeft + 72 + 16, picker.y + 36 + 16));
     ASSERT_TRUE(pointer->Click());
     WaitForFrozenScreen();
     for (const Click& click : GetParam().clicks) {
