@@ -82,8 +82,11 @@ PortalSession::~PortalSession() {
         sway_.Stop(*it);
     }
     // The document portal, started by the bus, mounts itself here.
+    // Once the portal has gone, its mount point answers even a stat with an
+    // error ("Software caused connection abort"): it is still mounted then.
     const std::string documents = runtime_ + "/doc";
-    if (std::filesystem::exists(documents)) {
+    std::error_code error;
+    if (std::filesystem::exists(documents, error) || error) {
         sway_.Run({"fusermount3", "-u", "-q", documents});
         sway_.Run({"umount", "-l", documents});
     }
