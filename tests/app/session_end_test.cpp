@@ -65,23 +65,35 @@ class SessionEnd : public ::testing::Test {
 
     // Types the new destination into its box, as a user does, and waits
     // until the window has drawn it and stays still: the program has the
-    // change, nothing more (the cursor stays in the box).
+    // change, nothing more (the cursor stays in the box). The text is
+    // selected first and that drawing waited for too: on a busy machine a
+    // window still showing the click alone would pass for one that has the
+    // typed text.
     void TypeDestination() { TypeDestination(destination_); }
     void TypeDestination(const fs::path& destination) {
         const std::string before = WindowPixels(display_->name(), program_->window());
         program_->Click(kDestinationX, kDestinationY);
         display_->Run({"xdotool", "key", "ctrl+a"});
+        const std::string selected = DrawnOtherThan(before);
+        ASSERT_FALSE(selected.empty()) << "the box did not take the click";
         display_->Run({"xdotool", "type", destination.string()});
+        ASSERT_FALSE(DrawnOtherThan(selected).empty()) << "the typed text was not drawn";
+    }
+
+    // The window's pixels once they differ from `earlier` and have stayed
+    // the same for a tenth of a second; empty if that never happens.
+    std::string DrawnOtherThan(const std::string& earlier) {
         std::string last;
-        ASSERT_TRUE(Eventually([&] {
+        const bool settled = Eventually([&] {
             const std::string now = WindowPixels(display_->name(), program_->window());
-            const bool settled = !now.empty() && now != before && now == last;
+            const bool same = !now.empty() && now != earlier && now == last;
             last = now;
-            if (!settled) {
+            if (!same) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
             }
-            return settled;
-        }));
+            return same;
+        });
+        return settled ? last : std::string();
     }
 
     std::string ConfigLine(int number) {
