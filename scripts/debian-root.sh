@@ -3,23 +3,30 @@
 # holding a clone of this repository's committed HEAD at /root/project: how CI
 # builds and tests on a Debian release other than the machine's own. Needs root.
 # Packages come from the machine's own apt sources, the release's name swapped.
-#   scripts/debian-root.sh [--keep] [--with FILE]... 12|13 COMMAND [ARGS...]
+#   scripts/debian-root.sh [--keep] [--deps] [--with FILE]... 12|13 COMMAND [ARGS...]
 #   scripts/debian-root.sh 13 ./test.sh       (CI is passed on when it is set)
 # --with copies FILE into /root of the root before the command, e.g. a package
 # to install there (tests/package/fresh_install.sh).
+# --deps starts from a root that already holds the packages
+# scripts/install-deps.sh installs, as a machine that has built the project
+# before: CI's repeated runs then need neither the mirror nor the time.
 # The minimal root is made once (two to four minutes) and kept in
 # $TAVREL_ROOT_CACHE (/var/tmp/tavrel-debian by default; set it empty to keep
-# none); each run works on a copy of it, removed at the end unless --keep.
+# none); so is the root with the packages, made again when the installer's
+# list changes or after a week (the release's updates). Each run works on a
+# copy, removed at the end unless --keep.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # debootstrap and chroot live in sbin, which a root shell may lack on its PATH.
 export PATH=$PATH:/usr/sbin:/sbin
 
 keep=0
+deps=0
 with=()
 while (($# > 0)); do
   case "$1" in
     --keep) keep=1; shift ;;
+    --deps) deps=1; shift ;;
     --with) with+=("$(realpath "${2:?--with needs a file}")"); shift 2 ;;
     *) break ;;
   esac
@@ -29,7 +36,7 @@ case "$release" in
   12) suite=bookworm ;;
   13) suite=trixie ;;
   *)
-    echo "usage: scripts/debian-root.sh [--keep] [--with FILE]... 12|13 COMMAND [ARGS...]" >&2
+    echo "usage: scripts/debian-root.sh [--keep] [--deps] [--with FILE]... 12|13 COMMAND [ARGS...]" >&2
     exit 2
     ;;
 esac
@@ -76,6 +83,27 @@ make_base() {
   rm -f "$log"
 }
 
+# make_deps BASE DIR: a copy of the minimal root BASE in DIR, with the
+# project's packages installed by its own installer.
+make_deps() {
+  local base=$1 dir=$2 log=$2.log
+  echo "debian-root: installing the project's packages in a Debian $release root"
+  rm -rf "$dir"
+  mkdir "$dir"
+  cp -a "$base/." "$dir/"
+  cp scripts/install-deps.sh "$dir/root/install-deps.sh"
+  if ! unshare --mount --propagation private bash -c '
+      for m in proc sys dev; do mount --bind "/$m" "$1/$m" || exit 1; done
+      exec chroot "$1" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin /root/install-deps.sh
+    ' debian-root "$dir" >"$log" 2>&1; then
+    tail -n 20 "$log" >&2
+    echo "debian-root: installing the packages failed (above)" >&2
+    return 1
+  fi
+  rm -f "$dir/root/install-deps.sh" "$log"
+  chroot "$dir" apt-get clean
+}
+
 work=$(mktemp -d "/var/tmp/tavrel-debian-$release.XXXXXX")
 root=$work/root
 cleanup() {
@@ -90,7 +118,7 @@ trap cleanup EXIT
 cache=${TAVREL_ROOT_CACHE-/var/tmp/tavrel-debian}
 if [[ -n "$cache" ]]; then
   mkdir -p "$cache"
-  # One run makes the cached root while any other waits for it.
+  # One run makes a cached root while any other waits for it.
   exec {lock}>"$cache/$release.lock"
   flock "$lock"
   if [[ ! -e "$cache/$release/.ready" ]]; then
@@ -99,11 +127,29 @@ if [[ -n "$cache" ]]; then
     rm -rf "$cache/$release"
     mv "$cache/$release.new" "$cache/$release"
   fi
+  from=$cache/$release
+  if ((deps)); then
+    stamp=$(sha256sum scripts/install-deps.sh | cut -d' ' -f1)
+    ready=$cache/$release-deps/.ready
+    if [[ ! -e "$ready" || "$(cat "$ready")" != "$stamp" ||
+      -n "$(find "$ready" -mtime +7)" ]]; then
+      make_deps "$cache/$release" "$cache/$release-deps.new"
+      echo "$stamp" >"$cache/$release-deps.new/.ready"
+      rm -rf "$cache/$release-deps"
+      mv "$cache/$release-deps.new" "$cache/$release-deps"
+    fi
+    from=$cache/$release-deps
+  fi
   flock -u "$lock"
   mkdir "$root"
-  cp -a "$cache/$release/." "$root/"
+  cp -a "$from/." "$root/"
 else
   make_base "$root"
+  if ((deps)); then
+    make_deps "$root" "$work/deps"
+    rm -rf "$root"
+    mv "$work/deps" "$root"
+  fi
 fi
 
 git clone -q "$PWD" "$root/root/project"
