@@ -114,6 +114,9 @@ cleanup() {
   fi
 }
 trap cleanup EXIT
+# An interrupted or timed-out run removes its copy too.
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 cache=${TAVREL_ROOT_CACHE-/var/tmp/tavrel-debian}
 if [[ -n "$cache" ]]; then
