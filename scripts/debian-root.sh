@@ -83,25 +83,32 @@ make_base() {
   rm -f "$log"
 }
 
-# make_deps BASE DIR: a copy of the minimal root BASE in DIR, with the
-# project's packages installed by its own installer.
-make_deps() {
-  local base=$1 dir=$2 log=$2.log
+# in_root DIR COMMAND [ARGS...]: runs COMMAND in the root DIR, in a mount
+# namespace of its own, so that the mounts go when it ends, however it ends.
+in_root() {
+  unshare --mount --propagation private bash -c '
+    root=$1
+    shift
+    for m in proc sys dev dev/pts; do mount --bind "/$m" "$root/$m" || exit 1; done
+    mount -t tmpfs tmpfs "$root/dev/shm" || exit 1
+    exec chroot "$root" env -i HOME=/root TERM="${TERM:-dumb}" LANG=C.UTF-8 CI="${CI:-}" \
+      PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"
+  ' debian-root "$@"
+}
+
+# install_deps DIR: the project's packages installed in the root DIR by the
+# project's own installer.
+install_deps() {
+  local dir=$1 log=$1.log
   echo "debian-root: installing the project's packages in a Debian $release root"
-  rm -rf "$dir"
-  mkdir "$dir"
-  cp -a "$base/." "$dir/"
   cp scripts/install-deps.sh "$dir/root/install-deps.sh"
-  if ! unshare --mount --propagation private bash -c '
-      for m in proc sys dev; do mount --bind "/$m" "$1/$m" || exit 1; done
-      exec chroot "$1" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin /root/install-deps.sh
-    ' debian-root "$dir" >"$log" 2>&1; then
+  if ! in_root "$dir" /root/install-deps.sh >"$log" 2>&1; then
     tail -n 20 "$log" >&2
     echo "debian-root: installing the packages failed (above)" >&2
     return 1
   fi
   rm -f "$dir/root/install-deps.sh" "$log"
-  chroot "$dir" apt-get clean
+  in_root "$dir" apt-get clean
 }
 
 work=$(mktemp -d "/var/tmp/tavrel-debian-$release.XXXXXX")
@@ -136,7 +143,10 @@ if [[ -n "$cache" ]]; then
     ready=$cache/$release-deps/.ready
     if [[ ! -e "$ready" || "$(cat "$ready")" != "$stamp" ||
       -n "$(find "$ready" -mtime +7)" ]]; then
-      make_deps "$cache/$release" "$cache/$release-deps.new"
+      rm -rf "$cache/$release-deps.new"
+      mkdir "$cache/$release-deps.new"
+      cp -a "$cache/$release/." "$cache/$release-deps.new/"
+      install_deps "$cache/$release-deps.new"
       echo "$stamp" >"$cache/$release-deps.new/.ready"
       rm -rf "$cache/$release-deps"
       mv "$cache/$release-deps.new" "$cache/$release-deps"
@@ -149,9 +159,7 @@ if [[ -n "$cache" ]]; then
 else
   make_base "$root"
   if ((deps)); then
-    make_deps "$root" "$work/deps"
-    rm -rf "$root"
-    mv "$work/deps" "$root"
+    install_deps "$root"
   fi
 fi
 
@@ -160,17 +168,8 @@ git -C "$root/root/project" checkout -q "$head"
 for f in "${with[@]}"; do cp "$f" "$root/root/"; done
 
 echo "debian-root: running '$*' in a Debian $release root at $(git rev-parse --short HEAD)"
-# A mount namespace of its own: the mounts go when the command ends, however it ends.
 set +e
-unshare --mount --propagation private bash -c '
-  root=$1
-  shift
-  for m in proc sys dev dev/pts; do mount --bind "/$m" "$root/$m" || exit 1; done
-  mount -t tmpfs tmpfs "$root/dev/shm" || exit 1
-  exec chroot "$root" env -i HOME=/root TERM="${TERM:-dumb}" LANG=C.UTF-8 CI="${CI:-}" \
-    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    bash -c "cd /root/project && \"\$@\"" debian-root "$@"
-' debian-root "$root" "$@"
+in_root "$root" bash -c 'cd /root/project && "$@"' debian-root "$@"
 status=$?
 set -e
 echo "debian-root: '$*' exited with $status"
