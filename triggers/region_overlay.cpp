@@ -194,13 +194,15 @@ QPointF frmRect::PicturePoint(const QMouseEvent* event) const {
     default: // a double click repeats a press already taken
         break;
     }
+    // The window starts at the monitor's corner.
+    const QPointF rounded = event->position() * devicePixelRatioF();
     if (positions_ && kind) {
-        if (const auto root = positions_->Take(*kind, event->timestamp())) {
+        const QPoint near = QPointF(monitor_.x + rounded.x(), monitor_.y + rounded.y()).toPoint();
+        if (const auto root = positions_->Take(*kind, event->timestamp(), near)) {
             return QPointF(root->x() - monitor_.x, root->y() - monitor_.y);
         }
     }
-    // The window starts at the monitor's corner.
-    return event->position() * devicePixelRatioF();
+    return rounded;
 }
 
 QRect frmRect::OutlineArea() const {

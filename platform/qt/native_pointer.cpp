@@ -2,16 +2,12 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <algorithm>
 #include <cmath>
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
 
 namespace tavrel::platform {
 namespace {
-
-// Enough for the events of one batch the toolkit reads before delivering.
-constexpr std::size_t kKept = 256;
 
 int FixedToInt(xcb_input_fp1616_t value) {
     return static_cast<int>(std::lround(value / 65536.0));
@@ -41,35 +37,14 @@ NativePointerPositions::~NativePointerPositions() {
     QCoreApplication::instance()->removeNativeEventFilter(this);
 }
 
-void NativePointerPositions::Remember(Kind kind, std::uint32_t time, QPoint root) {
-    recent_.push_back({kind, time, root});
-    if (recent_.size() > kKept) {
-        recent_.pop_front();
-    }
-}
-
-std::optional<QPoint> NativePointerPositions::Take(Kind kind, std::uint64_t timestamp) {
-    const auto time = static_cast<std::uint32_t>(timestamp);
-    const auto first = std::find_if(recent_.begin(), recent_.end(),
-                                    [time](const Seen& seen) { return seen.time == time; });
-    if (first == recent_.end()) {
+std::optional<QPoint> NativePointerPositions::Take(Kind kind, std::uint64_t timestamp,
+                                                   QPoint near) {
+    const auto root =
+        log_.Take(kind, static_cast<std::uint32_t>(timestamp), Point{near.x(), near.y()});
+    if (!root) {
         return std::nullopt;
     }
-    if (kind == Kind::Motion && first->kind != Kind::Motion) {
-        // Before a press or release away from the last position the toolkit
-        // makes up a motion to it; the press or release itself comes next.
-        return first->root;
-    }
-    const auto match = std::find_if(first, recent_.end(), [kind, time](const Seen& seen) {
-        return seen.time == time && seen.kind == kind;
-    });
-    if (match == recent_.end()) {
-        return std::nullopt;
-    }
-    const QPoint root = match->root;
-    // Those before it were never delivered (wheel clicks, say).
-    recent_.erase(recent_.begin(), std::next(match));
-    return root;
+    return QPoint(root->x, root->y);
 }
 
 bool NativePointerPositions::nativeEventFilter(const QByteArray& eventType, void* message,
@@ -89,7 +64,7 @@ bool NativePointerPositions::nativeEventFilter(const QByteArray& eventType, void
                           : type == XCB_BUTTON_PRESS ? Kind::Press
                                                      : Kind::Release;
         if (button->event == window_ && (kind == Kind::Motion || IsMouseButton(button->detail))) {
-            Remember(kind, button->time, QPoint(button->root_x, button->root_y));
+            log_.Remember(kind, button->time, Point{button->root_x, button->root_y});
         }
         break;
     }
@@ -107,8 +82,8 @@ bool NativePointerPositions::nativeEventFilter(const QByteArray& eventType, void
                           : generic->event_type == XCB_INPUT_BUTTON_PRESS ? Kind::Press
                                                                           : Kind::Release;
         if (device->event == window_ && (kind == Kind::Motion || IsMouseButton(device->detail))) {
-            Remember(kind, device->time,
-                     QPoint(FixedToInt(device->root_x), FixedToInt(device->root_y)));
+            log_.Remember(kind, device->time,
+                          Point{FixedToInt(device->root_x), FixedToInt(device->root_y)});
         }
         break;
     }
