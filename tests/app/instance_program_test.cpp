@@ -204,6 +204,12 @@ TEST_F(RunningProgram, WithoutADesktopACaptureFailsAndWritesNoFile) {
               "Tavrel Screenshot - Falha na captura: nenhum arquivo foi gravado - " + reason +
                   "\n");
     EXPECT_EQ(Captures(), 0);
+    // No frozen screen to drag on: the region capture fails at once.
+    const auto region = program_->RunAgain({"--capture", "region", "--wait"});
+    EXPECT_EQ(region.status, 1);
+    EXPECT_EQ(region.err, "tavrel-screenshot: " + reason + "\n");
+    EXPECT_FALSE(Shows("1024x768 "));
+    EXPECT_EQ(Captures(), 0);
     EXPECT_TRUE(Running());
 }
 
