@@ -44,7 +44,7 @@ void WarmGrab(platform::Display& display, platform::Rect screen) {
 
 } // namespace
 
-FirstCapturePreparation::FirstCapturePreparation(frmMain& window, platform::Display* display)
+FirstCapturePreparation::FirstCapturePreparation(frmMain& window, platform::Display& display)
     : window_(window), display_(display) {
     window_.hook().setPressWatcher([this] { prepare(); });
 }
@@ -60,13 +60,10 @@ void FirstCapturePreparation::prepare() {
     if (thread_.joinable()) {
         return;
     }
-    const platform::Rect screen =
-        display_ != nullptr ? display_->primaryMonitor() : platform::Rect{};
+    const platform::Rect screen = display_.primaryMonitor();
     thread_ = std::thread(capture::PrepareImageWriter,
                           ExpectedStandardCapture(window_.pages().settings(), screen));
-    if (display_ != nullptr) {
-        WarmGrab(*display_, screen);
-    }
+    WarmGrab(display_, screen);
 }
 
 } // namespace tavrel::app

@@ -16,8 +16,8 @@ namespace tavrel::app {
 // more to touch the first time than the copy and encode that fill it.
 class FirstCapturePreparation {
   public:
-    // display: the window's, or null where there is none.
-    FirstCapturePreparation(frmMain& window, platform::Display* display);
+    // display: the window's (the null display where there is none).
+    FirstCapturePreparation(frmMain& window, platform::Display& display);
     // Waits for the preparing thread.
     ~FirstCapturePreparation();
     FirstCapturePreparation(const FirstCapturePreparation&) = delete;
@@ -27,7 +27,7 @@ class FirstCapturePreparation {
     void prepare();
 
     frmMain& window_;
-    platform::Display* display_;
+    platform::Display& display_;
     std::thread thread_;
 };
 

@@ -43,9 +43,6 @@ std::string SoundFile() {
 
 } // namespace
 
-frmMain::frmMain(std::unique_ptr<platform::Display> display, QWidget* parent)
-    : frmMain(platform::X11Backend(std::move(display)), parent) {}
-
 frmMain::frmMain(platform::Backend backend, QWidget* parent)
     : QWidget(parent), backend_(std::move(backend)), pages_(texts_, captureCounter_, this),
       pageButtons_(new PageButtons(this)), actionButtons_(new ActionButtons(this)),
@@ -101,7 +98,11 @@ frmMain::frmMain(platform::Backend backend, QWidget* parent)
         }
     });
     InstallHints(*hover_, *this, pages_, *actionButtons_, *helpMenu_);
-    if (backend_.display && (backend_.display->abilities() & platform::kKnowsActiveWindow) == 0) {
+    // Without a desktop nothing is captured, the active window no more than
+    // the screen.
+    const std::uint32_t abilities = backend_.display->abilities();
+    if ((abilities & platform::kReadsScreen) != 0 &&
+        (abilities & platform::kKnowsActiveWindow) == 0) {
         hover_->addHint(pages_.capture->activeWindow.caption, persist::line::kWholeScreenOnly);
     }
     ApplyDesignColours(ThemeTargetsOf(*this));
@@ -280,8 +281,7 @@ bool frmMain::Load(bool inTray) {
 }
 
 void frmMain::takeMonitorShape() {
-    const platform::Rect monitor =
-        backend_.display ? backend_.display->primaryMonitor() : platform::Rect{};
+    const platform::Rect monitor = backend_.display->primaryMonitor();
     ResizePage& resize = *pages_.resize;
     resize.txtAltura->setText(QString::fromStdString(capture::FirstStartHeight(
         resize.txtLargura->text().toInt(), monitor.width, monitor.height)));
@@ -301,10 +301,6 @@ void frmMain::VerificarTema() {
 }
 
 void frmMain::grabStandard(const capture::StandardChoice& choice, capture::PictureDone done) {
-    if (!backend_.display) {
-        done(std::make_shared<const capture::CapturedPicture>());
-        return;
-    }
     capture::GrabStandardThen(*backend_.display, choice, std::move(done));
 }
 

@@ -39,11 +39,10 @@ class PageButtons;
 class frmMain : public QWidget {
     Q_OBJECT
   public:
-    // display: the desktop to capture; null where none could be reached (the
-    // captures then report failure instead of writing files).
+    // backend: the desktop to capture (platform/loader.h); where none could
+    // be reached its null display makes the captures report failure instead
+    // of writing files.
     explicit frmMain(platform::Backend backend, QWidget* parent = nullptr);
-    // On the X11 desktop named by DISPLAY.
-    explicit frmMain(std::unique_ptr<platform::Display> display, QWidget* parent = nullptr);
     ~frmMain() override;
 
     // Shows or hides one option page in the page area.
@@ -153,13 +152,13 @@ class frmMain : public QWidget {
     void interactiveCaptureEnded(const triggers::CommandOutcome& outcome);
     std::vector<CommandDone> awaitingCapture_;
     QMetaObject::Connection pickerWatch_;
-    triggers::RegionCapture region_{backend_.display.get(), saveContext_,
+    triggers::RegionCapture region_{*backend_.display, saveContext_,
                                     [this](capture::CapturedPicturePtr picture, bool resize) {
                                         saveCapture(std::move(picture), resize);
                                     },
                                     [this] { showAfterCancel(); }};
-    triggers::ItemCapture item_{backend_.display.get(), backend_.connectOutline, saveContext_,
-                                texts_, [this](capture::CapturedPicturePtr picture, bool resize) {
+    triggers::ItemCapture item_{*backend_.display, backend_.connectOutline, saveContext_, texts_,
+                                [this](capture::CapturedPicturePtr picture, bool resize) {
                                     saveCapture(std::move(picture), resize);
                                 }};
 };

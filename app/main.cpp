@@ -4,7 +4,7 @@
 #include "app/frm_main.h"
 #include "app/instance_channel.h"
 #include "app/instance_channel_keeper.h"
-#include "platform/portal/desktop_loader.h"
+#include "platform/loader.h"
 #include "triggers/command_listener.h"
 #include "ui/program_info.h"
 
@@ -162,10 +162,10 @@ int main(int argc, char** argv) {
     // Until the event loop runs, a request only closes what waits for a
     // click (a start-up message); the loop's first turn then ends the program.
     bool running = false;
-    tavrel::platform::Backend backend = tavrel::platform::LoadDesktop(
+    tavrel::platform::Backend backend = tavrel::platform::LoadBackend(
         tavrel::platform::CurrentEnvironment(QGuiApplication::platformName().toStdString()));
     // Owned by the window from here on, for as long as the program runs.
-    tavrel::platform::Display* const display = backend.display.get();
+    tavrel::platform::Display& display = *backend.display;
     tavrel::app::frmMain window(std::move(backend));
     QObject::connect(&endSignals, &tavrel::app::EndSignals::endRequested, &window,
                      [&window, &running] {

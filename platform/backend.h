@@ -7,29 +7,8 @@
 
 #include <functional>
 #include <memory>
-#include <string>
 
 namespace tavrel::platform {
-
-// What decides the desktop the program talks to.
-struct Environment {
-    std::string toolkitPlatform; // the toolkit's platform plugin: "xcb", "wayland"...
-    std::string swaySocket;      // SWAYSOCK
-    std::string waylandDisplay;  // WAYLAND_DISPLAY
-    std::string x11Display;      // DISPLAY
-};
-
-enum class DesktopKind {
-    X11,
-    Sway,    // a wlroots compositor that speaks sway's IPC
-    Wayland, // any other Wayland compositor
-};
-
-// The choice follows the toolkit's platform, so that the program's windows
-// and its captures always see the same desktop.
-DesktopKind ChooseDesktop(const Environment& environment);
-// The environment of this process.
-Environment CurrentEnvironment(const std::string& toolkitPlatform);
 
 // How the capture keys reach the program.
 enum class KeyAccess {
@@ -38,11 +17,12 @@ enum class KeyAccess {
     None,           // the desktop lets no program watch keys
 };
 
-// Everything the program asks of the desktop, made for one kind of it.
+// Everything the program asks of the desktop, made for one kind of it (see
+// platform/loader.h).
 struct Backend {
-    DesktopKind kind = DesktopKind::X11;
     KeyAccess keys = KeyAccess::Watched;
-    // Null where the desktop cannot be read: captures then fail, saying so.
+    // Never null: where the desktop cannot be read, the null display, on
+    // which captures fail, saying so.
     std::unique_ptr<Display> display;
     // Null where keys is None.
     std::function<std::unique_ptr<KeyObserver>()> observeKeys;
@@ -51,9 +31,5 @@ struct Backend {
     // Null where the desktop has no XEmbed tray (Wayland).
     std::function<std::unique_ptr<TrayManagerWatch>()> watchTrayManager;
 };
-
-// The X11 desktop named by DISPLAY, around a display already connected.
-Backend X11Backend(std::unique_ptr<Display> display);
-Backend LoadBackend(const Environment& environment);
 
 } // namespace tavrel::platform

@@ -40,6 +40,9 @@ enum DisplayAbility : std::uint32_t {
     // readScreenWithPointerThen has the compositor put the pointer into the
     // copy; elsewhere the pointer is drawn from pointerImage().
     kCopiesPointer = 8,
+    // The screen can be read at all: every display but the null one. Without
+    // it a capture fails at once, before anything is shown for it.
+    kReadsScreen = 16,
 };
 
 // The window services the capture code needs. Every call may find the window
@@ -48,7 +51,9 @@ class Display {
   public:
     virtual ~Display() = default;
 
-    virtual std::uint32_t abilities() const { return kTracksPointer | kKnowsActiveWindow; }
+    virtual std::uint32_t abilities() const {
+        return kTracksPointer | kKnowsActiveWindow | kReadsScreen;
+    }
 
     // Stands for the whole screen where a window is asked for.
     virtual WindowId root() const = 0;
@@ -94,9 +99,5 @@ class Display {
     // tell.
     virtual std::optional<PointerImage> pointerImage() { return std::nullopt; }
 };
-
-// Connects to the display named by DISPLAY (or the given name). Returns null
-// when no display can be reached.
-std::unique_ptr<Display> ConnectDisplay(const std::string& name = {});
 
 } // namespace tavrel::platform

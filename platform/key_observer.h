@@ -2,8 +2,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
-#include <string>
 #include <vector>
 
 namespace tavrel::platform {
@@ -44,9 +42,5 @@ class KeyObserver {
     // the desktop refused them.
     virtual bool Watch(const std::vector<WatchedKey>& /*keys*/) { return true; }
 };
-
-// Watches the keys of the display named by DISPLAY (or the given name). Null
-// when the display cannot be reached or offers no way to watch its keys.
-std::unique_ptr<KeyObserver> ObserveKeys(const std::string& name = {});
 
 } // namespace tavrel::platform

@@ -3,8 +3,6 @@
 #include "platform/geometry.h"
 
 #include <cstdint>
-#include <memory>
-#include <string>
 
 namespace tavrel::platform {
 
@@ -32,10 +30,5 @@ class ScreenOutline {
     virtual void Hide() = 0;
     virtual bool shown() const = 0;
 };
-
-// An outline on the display named by DISPLAY (or the given name). Null when
-// the display cannot be reached or cannot show a band that lets the pointer
-// through.
-std::unique_ptr<ScreenOutline> ConnectScreenOutline(const std::string& name = {});
 
 } // namespace tavrel::platform

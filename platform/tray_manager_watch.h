@@ -1,8 +1,5 @@
 #pragma once
 
-#include <memory>
-#include <string>
-
 namespace tavrel::platform {
 
 // Watches for the X11 notification area: the XEmbed system tray, whose
@@ -20,9 +17,5 @@ class TrayManagerWatch {
     // false once the display connection is lost: nothing changes any more.
     virtual bool ReadEvents() = 0;
 };
-
-// Watches the tray of the default screen of the display named by DISPLAY (or
-// the given name). Null when the display cannot be reached.
-std::unique_ptr<TrayManagerWatch> WatchTrayManager(const std::string& name = {});
 
 } // namespace tavrel::platform

@@ -81,7 +81,7 @@ bool Inside(const platform::Rect& inner, const platform::Rect& outer) {
 
 } // namespace
 
-ItemCapture::ItemCapture(platform::Display* display, OutlineFactory outlineFactory,
+ItemCapture::ItemCapture(platform::Display& display, OutlineFactory outlineFactory,
                          const capture::SaveContext& context, const persist::LanguageStrings& texts,
                          Save save)
     : display_(display), outlineFactory_(std::move(outlineFactory)), context_(context),
@@ -118,19 +118,19 @@ void ItemCapture::StartItemCapture() {
 }
 
 platform::WindowId ItemCapture::WindowUnderCursor() {
-    return display_ != nullptr ? display_->windowUnderPointer() : 0;
+    return display_.windowUnderPointer();
 }
 
 void ItemCapture::HighlightWindow(platform::WindowId window) {
-    if (display_ == nullptr || !outline_) {
+    if (!outline_) {
         return;
     }
-    const auto rect = window != 0 ? display_->outerRect(window) : std::nullopt;
+    const auto rect = window != 0 ? display_.outerRect(window) : std::nullopt;
     if (!rect) {
         EraseHighlight();
         return;
     }
-    const bool childOrOwned = display_->isChildOrOwned(window);
+    const bool childOrOwned = display_.isChildOrOwned(window);
     outlined_ = rect;
     outline_->Show(*rect, childOrOwned ? kChildColour : kTopLevelColour, kOutlineWidth);
 }
@@ -160,9 +160,9 @@ platform::WindowId ItemCapture::PickWindowUnderCursor() {
 
 void ItemCapture::Uncover(std::optional<platform::Rect> area, frmCross* picker) {
     // Remembered while still shown: what must be gone from the screen.
-    CoveredParts covered(*display_);
+    CoveredParts covered(display_);
     if (area && outlined_ && outline_ && outline_->shown()) {
-        if (const auto screen = display_->outerRect(display_->root())) {
+        if (const auto screen = display_.outerRect(display_.root())) {
             // At the screen's edges the outline lies inside the window.
             for (const platform::Rect& band :
                  platform::OutlineBands(*outlined_, kOutlineWidth, *screen)) {
@@ -172,7 +172,7 @@ void ItemCapture::Uncover(std::optional<platform::Rect> area, frmCross* picker) 
     }
     if (area && picker != nullptr) {
         if (const auto frame =
-                display_->outerRect(static_cast<platform::WindowId>(picker->winId()))) {
+                display_.outerRect(static_cast<platform::WindowId>(picker->winId()))) {
             covered.Remember(*frame, *area);
         }
     }
@@ -185,24 +185,19 @@ void ItemCapture::Uncover(std::optional<platform::Rect> area, frmCross* picker) 
 }
 
 void ItemCapture::CaptureWindow(platform::WindowId window) {
-    if (display_ == nullptr) {
-        save_(std::make_shared<const capture::CapturedPicture>(),
-              context_.settings().resizeItem == capture::kSet);
-        return;
-    }
-    const auto area = window != 0 ? display_->outerRect(window) : std::nullopt;
+    const auto area = window != 0 ? display_.outerRect(window) : std::nullopt;
     // The picker goes where it covers part of the window, unless it is
     // the picked window itself (its target released over it).
     frmCross* picker = frmCross_.data();
     std::optional<platform::Rect> pickerFrame;
     if (picker != nullptr && picker->isVisible()) {
-        pickerFrame = display_->outerRect(static_cast<platform::WindowId>(picker->winId()));
+        pickerFrame = display_.outerRect(static_cast<platform::WindowId>(picker->winId()));
     }
     const bool hidePicker = area && pickerFrame &&
                             !platform::Intersect(*pickerFrame, *area).empty() &&
                             !Inside(*area, *pickerFrame);
     Uncover(area, hidePicker ? picker : nullptr);
-    capture::CapturedPicturePtr picture = capture::GrabWindow(*display_, window);
+    capture::CapturedPicturePtr picture = capture::GrabWindow(display_, window);
     save_(std::move(picture), context_.settings().resizeItem == capture::kSet);
     // Saving may have let the picker go meanwhile.
     if (frmCross* still = frmCross_.data(); hidePicker && still != nullptr && !still->closing()) {
@@ -215,12 +210,17 @@ void ItemCapture::CaptureWindow(platform::WindowId window) {
 namespace tavrel::triggers {
 
 bool ItemCapture::CanPick() const {
-    return display_ == nullptr ||
-           (display_->abilities() & (platform::kTracksPointer | platform::kListsWindows)) != 0;
+    // Without a desktop the pick goes on as anywhere else and its capture
+    // fails, saying so; the picker's note is for desktops that cannot tell
+    // windows.
+    const std::uint32_t abilities = display_.abilities();
+    return (abilities & platform::kReadsScreen) == 0 ||
+           (abilities & (platform::kTracksPointer | platform::kListsWindows)) != 0;
 }
 
 bool ItemCapture::StartFrozenPick() {
-    if (display_ == nullptr || (display_->abilities() & platform::kTracksPointer) != 0) {
+    const std::uint32_t abilities = display_.abilities();
+    if ((abilities & platform::kReadsScreen) == 0 || (abilities & platform::kTracksPointer) != 0) {
         return false;
     }
     if (!CanPick()) {
@@ -238,9 +238,9 @@ bool ItemCapture::StartFrozenPick() {
         open->hide();
     }
     platform::ProcessPendingEvents();
-    const platform::Rect screen = display_->primaryMonitor();
+    const platform::Rect screen = display_.primaryMonitor();
     freezing_ = true;
-    capture::GrabAreaThen(*display_, screen, [this, screen](capture::CapturedPicturePtr picture) {
+    capture::GrabAreaThen(display_, screen, [this, screen](capture::CapturedPicturePtr picture) {
         freezing_ = false;
         ShowFrozen(std::move(picture), screen);
     });
@@ -254,7 +254,7 @@ void ItemCapture::ShowFrozen(capture::CapturedPicturePtr picture, platform::Rect
         }
     };
     frmPick_ =
-        new frmPick(std::move(picture), screen, display_->windows(),
+        new frmPick(std::move(picture), screen, display_.windows(),
                     {[this, ended](platform::WindowId window, capture::CapturedPicturePtr piece) {
                          pickedWindow_ = window;
                          ended(true);

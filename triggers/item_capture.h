@@ -30,9 +30,9 @@ class ItemCapture final : public PickHandler {
     // Makes the outline; may return null (the picker then shows none).
     using OutlineFactory = std::function<std::unique_ptr<platform::ScreenOutline>()>;
 
-    // display: null where none could be reached (captures then report
-    // failure).
-    ItemCapture(platform::Display* display, OutlineFactory outlineFactory,
+    // display: the null display where none could be reached (captures then
+    // report failure).
+    ItemCapture(platform::Display& display, OutlineFactory outlineFactory,
                 const capture::SaveContext& context, const persist::LanguageStrings& texts,
                 Save save);
     ~ItemCapture() override;
@@ -64,7 +64,7 @@ class ItemCapture final : public PickHandler {
     // waits until the screen no longer shows them over `area`.
     void Uncover(std::optional<platform::Rect> area, frmCross* picker);
 
-    platform::Display* display_;
+    platform::Display& display_;
     OutlineFactory outlineFactory_;
     std::unique_ptr<platform::ScreenOutline> outline_;
     const capture::SaveContext& context_;

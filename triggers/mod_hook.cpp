@@ -32,10 +32,6 @@ void Run(const std::function<void()>& command) {
 
 } // namespace
 
-modHook::Connect modHook::DefaultConnect() {
-    return [] { return platform::ObserveKeys(); };
-}
-
 modHook::modHook(Commands commands, Connect connect, QObject* parent)
     : QObject(parent), commands_(std::move(commands)), connect_(std::move(connect)) {}
 

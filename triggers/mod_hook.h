@@ -24,11 +24,12 @@ class modHook : public QObject {
         std::function<void()> startRegionCapture;
         std::function<void()> startItemCapture;
     };
-    // Opens the watch on the desktop's keys; null when that is impossible.
+    // Opens the watch on the desktop's keys (the backend's observeKeys);
+    // null when that is impossible. An empty one: the desktop lets no keys
+    // be watched.
     using Connect = std::function<std::unique_ptr<platform::KeyObserver>()>;
 
-    explicit modHook(Commands commands, Connect connect = DefaultConnect(),
-                     QObject* parent = nullptr);
+    modHook(Commands commands, Connect connect, QObject* parent = nullptr);
     ~modHook() override;
     modHook(const modHook&) = delete;
     modHook& operator=(const modHook&) = delete;
@@ -55,8 +56,6 @@ class modHook : public QObject {
     // Tells the desktop the keys of keyCodes() after they changed.
     void KeysChanged();
     const KeyHookEvent& lastKeyEvent() const { return lastKeyEvent_; }
-
-    static Connect DefaultConnect();
 
   private:
     void readEvents();

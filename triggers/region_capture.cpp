@@ -23,7 +23,7 @@ std::vector<platform::Rect> Screens() {
 
 } // namespace
 
-RegionCapture::RegionCapture(platform::Display* display, const capture::SaveContext& context,
+RegionCapture::RegionCapture(platform::Display& display, const capture::SaveContext& context,
                              Save save, std::function<void()> showMainWindow)
     : display_(display), context_(context), save_(std::move(save)),
       showMainWindow_(std::move(showMainWindow)) {}
@@ -50,7 +50,9 @@ void RegionCapture::StartRegionCapture() {
     if (starting_) {
         return; // asked again while the screen is being frozen
     }
-    if (display_ == nullptr) {
+    // Without a desktop there is no screen to freeze: the capture fails at
+    // once rather than showing an overlay with nothing on it.
+    if ((display_.abilities() & platform::kReadsScreen) == 0) {
         save_(std::make_shared<const capture::CapturedPicture>(), false);
         return;
     }
@@ -62,17 +64,17 @@ void RegionCapture::StartRegionCapture() {
     // X11 tells the monitors in screen pixels; a Wayland program knows only
     // the toolkit's screens, in layout units.
     std::vector<platform::Rect> screens =
-        (display_->abilities() & platform::kTracksPointer) != 0 ? display_->monitors() : Screens();
+        (display_.abilities() & platform::kTracksPointer) != 0 ? display_.monitors() : Screens();
     if (screens.size() > 1) {
         const platform::Rect all = capture::BoundingBox(screens);
-        capture::GrabMonitorsThen(*display_, screens,
+        capture::GrabMonitorsThen(display_, screens,
                                   [this, all, screens](capture::CapturedPicturePtr picture) {
                                       ShowFrozen(std::move(picture), all, screens);
                                   });
         return;
     }
-    const platform::Rect monitor = display_->primaryMonitor();
-    capture::GrabAreaThen(*display_, monitor, [this, monitor](capture::CapturedPicturePtr picture) {
+    const platform::Rect monitor = display_.primaryMonitor();
+    capture::GrabAreaThen(display_, monitor, [this, monitor](capture::CapturedPicturePtr picture) {
         ShowFrozen(std::move(picture), monitor, {});
     });
 }

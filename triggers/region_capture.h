@@ -22,9 +22,9 @@ class RegionCapture {
     // Saves a picture with its resize flag.
     using Save = std::function<void(capture::CapturedPicturePtr, bool resize)>;
 
-    // display: null where none could be reached (the capture then reports
-    // failure). showMainWindow runs when the user cancels.
-    RegionCapture(platform::Display* display, const capture::SaveContext& context, Save save,
+    // display: the null display where none could be reached (the capture
+    // then reports failure). showMainWindow runs when the user cancels.
+    RegionCapture(platform::Display& display, const capture::SaveContext& context, Save save,
                   std::function<void()> showMainWindow);
     ~RegionCapture();
     RegionCapture(const RegionCapture&) = delete;
@@ -41,7 +41,7 @@ class RegionCapture {
     void ShowFrozen(capture::CapturedPicturePtr picture, platform::Rect monitor,
                     std::vector<platform::Rect> screens);
 
-    platform::Display* display_;
+    platform::Display& display_;
     const capture::SaveContext& context_;
     Save save_;
     std::function<void()> showMainWindow_;

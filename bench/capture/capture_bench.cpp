@@ -9,6 +9,7 @@
 #include "bench/imaging/screen_frame.h"
 #include "capture/capture_saver.h"
 #include "capture/grab.h"
+#include "platform/x11/x11_display.h"
 #include "tests/support/test_display.h"
 
 #include <algorithm>

@@ -5,6 +5,7 @@
 // machine and cache warmth fall on both alike.
 
 #include "capture/grab.h"
+#include "platform/x11/x11_display.h"
 #include "platform/x11/xcb_handles.h"
 #include "tests/support/test_display.h"
 

@@ -22,7 +22,7 @@ class PortalDisplay final : public QObject, protected QDBusContext, public Displ
     PortalDisplay();
     ~PortalDisplay() override;
 
-    std::uint32_t abilities() const override { return 0; }
+    std::uint32_t abilities() const override { return kReadsScreen; }
     WindowId root() const override { return kScreen; }
     Rect primaryMonitor() override;
     std::vector<Rect> monitors() override;

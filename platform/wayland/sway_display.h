@@ -25,7 +25,7 @@ class SwayDisplay final : public Display {
     ~SwayDisplay() override;
 
     std::uint32_t abilities() const override {
-        return kListsWindows | kKnowsActiveWindow | kCopiesPointer;
+        return kListsWindows | kKnowsActiveWindow | kCopiesPointer | kReadsScreen;
     }
     WindowId root() const override;
     Rect primaryMonitor() override;

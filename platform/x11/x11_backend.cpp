@@ -1,14 +1,20 @@
-#include "platform/backend.h"
+#include "platform/x11/x11_backend.h"
+
+#include "platform/null/null_display.h"
+#include "platform/x11/x11_display.h"
+#include "platform/x11/x11_key_observer.h"
+#include "platform/x11/x11_screen_outline.h"
+#include "platform/x11/x11_tray_manager_watch.h"
 
 namespace tavrel::platform {
 
-Backend X11Backend(std::unique_ptr<Display> display) {
+Backend MakeX11Backend(const std::string& name) {
     Backend backend;
-    backend.kind = DesktopKind::X11;
-    backend.display = std::move(display);
-    backend.observeKeys = [] { return ObserveKeys(); };
-    backend.connectOutline = [] { return ConnectScreenOutline(); };
-    backend.watchTrayManager = [] { return WatchTrayManager(); };
+    backend.keys = KeyAccess::Watched;
+    backend.display = OrNullDisplay(ConnectDisplay(name));
+    backend.observeKeys = [name] { return ObserveKeys(name); };
+    backend.connectOutline = [name] { return ConnectScreenOutline(name); };
+    backend.watchTrayManager = [name] { return WatchTrayManager(name); };
     return backend;
 }
 

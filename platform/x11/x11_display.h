@@ -121,3 +121,11 @@ class X11Display final : public Display {
 };
 
 } // namespace tavrel::platform::x11
+
+namespace tavrel::platform {
+
+// Connects to the display named by DISPLAY (or the given name). Returns null
+// when no display can be reached.
+std::unique_ptr<Display> ConnectDisplay(const std::string& name = {});
+
+} // namespace tavrel::platform

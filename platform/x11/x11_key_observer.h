@@ -89,3 +89,11 @@ class X11KeyObserver final : public KeyObserver {
 };
 
 } // namespace tavrel::platform::x11
+
+namespace tavrel::platform {
+
+// Watches the keys of the display named by DISPLAY (or the given name). Null
+// when the display cannot be reached or offers no way to watch its keys.
+std::unique_ptr<KeyObserver> ObserveKeys(const std::string& name = {});
+
+} // namespace tavrel::platform

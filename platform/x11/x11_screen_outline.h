@@ -51,3 +51,12 @@ class X11ScreenOutline final : public ScreenOutline {
 };
 
 } // namespace tavrel::platform::x11
+
+namespace tavrel::platform {
+
+// An outline on the display named by DISPLAY (or the given name). Null when
+// the display cannot be reached or cannot show a band that lets the pointer
+// through.
+std::unique_ptr<ScreenOutline> ConnectScreenOutline(const std::string& name = {});
+
+} // namespace tavrel::platform

@@ -1,4 +1,4 @@
-#include "platform/tray_manager_watch.h"
+#include "platform/x11/x11_tray_manager_watch.h"
 #include "platform/x11/xcb_handles.h"
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 #include "app/frm_main.h"
 #include "app/help_menu.h"
 #include "app/page_buttons.h"
+#include "platform/x11/x11_backend.h"
 #include "tests/app/gui_test_support.h"
 
 #include <QApplication>
@@ -19,7 +20,7 @@ class CaptureWindow : public ::testing::Test {
   protected:
     void SetUp() override {
         QApplication::setCursorFlashTime(0); // a blinking caret would change the screen
-        window_ = std::make_unique<app::frmMain>(platform::ConnectDisplay());
+        window_ = std::make_unique<app::frmMain>(platform::MakeX11Backend());
         window_->move(40, 40);
         window_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));

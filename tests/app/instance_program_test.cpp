@@ -6,6 +6,7 @@
 #include "persist/config_file.h"
 #include "tests/app/program_under_test.h"
 #include "tests/support/eventually.h"
+#include "tests/support/file_contents.h"
 #include "ui/program_info.h"
 
 #include <algorithm>
@@ -183,6 +184,50 @@ TEST_F(RunningProgram, TheStandardCaptureCommandPrintsTheFileItWrote) {
     EXPECT_EQ(Captures(), 1);
     EXPECT_EQ(finished.out, (captures() / "Screenshot0.jpg").string() + "\n");
     EXPECT_TRUE(Running());
+}
+
+// TAVREL_DESKTOP=none: the program reads no desktop. It still shows its
+// window and takes commands; a capture fails, saying so, and writes nothing.
+TEST_F(RunningProgram, WithoutADesktopACaptureFailsAndWritesNoFile) {
+    WriteConfig();
+    ASSERT_TRUE(program_->Start({"TAVREL_DESKTOP=none"}));
+    EXPECT_TRUE(program_->WindowViewable());
+    const auto finished = program_->RunAgain({"--capture", "standard"});
+    EXPECT_EQ(finished.status, 1);
+    EXPECT_EQ(finished.out, "");
+    // What an empty picture from a desktop that could not be read is told.
+    const std::string reason =
+        "capture not saved as " + (captures() / "Screenshot0.jpg").string() + ": Invalid Parameter";
+    EXPECT_EQ(finished.err, "tavrel-screenshot: " + reason + "\n");
+    const auto title = program_->Query({"xdotool", "getwindowname", program_->window()});
+    EXPECT_EQ(title.value_or(""),
+              "Tavrel Screenshot - Falha na captura: nenhum arquivo foi gravado - " + reason +
+                  "\n");
+    EXPECT_EQ(Captures(), 0);
+    // No frozen screen to drag on: the region capture fails at once.
+    const auto region = program_->RunAgain({"--capture", "region", "--wait"});
+    EXPECT_EQ(region.status, 1);
+    EXPECT_EQ(region.err, "tavrel-screenshot: " + reason + "\n");
+    EXPECT_FALSE(Shows("1024x768 "));
+    EXPECT_EQ(Captures(), 0);
+    EXPECT_TRUE(Running());
+}
+
+// A TAVREL_DESKTOP the program does not know is said once, and the desktop
+// is chosen as without it: here the X server, which captures.
+TEST_F(RunningProgram, AnUnknownDesktopNameIsSaidOnceAndLeftAside) {
+    WriteConfig();
+    program_->KeepErrors();
+    ASSERT_TRUE(program_->Start({"TAVREL_DESKTOP=X11"}));
+    const auto finished = program_->RunAgain({"--capture", "standard"});
+    EXPECT_EQ(finished.status, 0) << finished.err;
+    EXPECT_EQ(Captures(), 1);
+    const std::string said = FileContents(program_->errors());
+    const std::string line = "tavrel-screenshot: TAVREL_DESKTOP=X11 is none of x11, sway, portal, "
+                             "none; the desktop is chosen as without it\n";
+    const auto at = said.find(line);
+    EXPECT_NE(at, std::string::npos) << said;
+    EXPECT_EQ(said.find(line, at + 1), std::string::npos) << said;
 }
 
 // The region and item captures are the user's once they are up: their

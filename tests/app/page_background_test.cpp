@@ -3,6 +3,7 @@
 // background was set.
 #include "app/frm_main.h"
 #include "app/page_buttons.h"
+#include "platform/x11/x11_backend.h"
 #include "tests/app/gui_test_support.h"
 
 #include <QPainter>
@@ -27,7 +28,7 @@ class PageBackground : public ::testing::Test {
   protected:
     void SetUp() override {
         QApplication::setCursorFlashTime(0);
-        window_ = std::make_unique<app::frmMain>(platform::ConnectDisplay());
+        window_ = std::make_unique<app::frmMain>(platform::MakeX11Backend());
         SetBackground(0);
         window_->move(40, 40);
         window_->show();

@@ -1,5 +1,5 @@
 #include "capture/grab.h"
-#include "platform/display.h"
+#include "platform/x11/x11_display.h"
 #include "tests/platform/process_usage.h"
 #include "tests/platform/x11_scene.h"
 #include "tests/support/test_display.h"

@@ -1,5 +1,6 @@
 #include "app/frm_main.h"
 #include "app/page_buttons.h"
+#include "platform/x11/x11_backend.h"
 #include "tests/platform/x11_scene.h"
 #include "tests/selection/selection_test_support.h"
 #include "triggers/window_picker.h"
@@ -46,7 +47,7 @@ class WindowPicker : public ::testing::Test {
                                          .background = PixelValue(kControlColour)});
         controlRect_ = {client_.x + 40, client_.y + 60, 120, 50};
 
-        window_ = std::make_unique<app::frmMain>(platform::ConnectDisplay());
+        window_ = std::make_unique<app::frmMain>(platform::MakeX11Backend());
         window_->move(10, 10);
         window_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));

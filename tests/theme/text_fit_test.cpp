@@ -5,6 +5,7 @@
 #include "app/about_window.h"
 #include "app/frm_main.h"
 #include "app/page_buttons.h"
+#include "platform/x11/x11_backend.h"
 #include "tests/app/gui_test_support.h"
 #include "tests/theme/text_area.h"
 #include "triggers/window_picker.h"
@@ -120,7 +121,7 @@ class NoPick final : public triggers::PickHandler {
 class ShippedLanguage : public ::testing::TestWithParam<std::string> {
   protected:
     void SetUp() override {
-        window_ = std::make_unique<app::frmMain>(nullptr);
+        window_ = std::make_unique<app::frmMain>(platform::MakeX11Backend());
         window_->languages().setProgramFolder(std::string(TAVREL_SOURCE_DIR) + "/data");
         window_->languages().language() = GetParam();
         window_->languages().LoadChosenLanguage();

@@ -2,6 +2,7 @@
 #include "app/frm_main.h"
 #include "app/page_buttons.h"
 #include "app/window_theme.h"
+#include "platform/x11/x11_backend.h"
 #include "tests/app/gui_test_support.h"
 #include "tests/theme/text_area.h"
 #include "ui/widgets/caption_label.h"
@@ -87,7 +88,7 @@ class ThemeWindow : public ::testing::Test {
     void SetUp() override {
         // The test program's folder has no themes: the window starts in its
         // design look.
-        window_ = std::make_unique<app::frmMain>(nullptr);
+        window_ = std::make_unique<app::frmMain>(platform::MakeX11Backend());
         window_->move(20, 20);
         window_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));

@@ -1,5 +1,6 @@
 // The three key lists of the real main window, driven in the test process.
 #include "app/frm_main.h"
+#include "platform/x11/x11_backend.h"
 #include "tests/app/gui_test_support.h"
 
 #include <QComboBox>
@@ -13,7 +14,7 @@ namespace {
 class HotkeyListsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        window_ = std::make_unique<app::frmMain>(platform::ConnectDisplay());
+        window_ = std::make_unique<app::frmMain>(platform::MakeX11Backend());
         window_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
         general().txtPath->setText(QString::fromStdString(folder_.path().string()));

@@ -1,8 +1,8 @@
 // The key observer on a private Xvfb, fed with keys sent through XTEST (the
 // only keyboard Xvfb has), so every event comes flagged as sent by software.
 // Keys from a real keyboard are covered by the program test under Xephyr.
-#include "platform/key_observer.h"
 #include "platform/x11/hotkey_keysyms.h"
+#include "platform/x11/x11_key_observer.h"
 #include "platform/x11/xcb_handles.h"
 #include "tests/support/test_display.h"
 

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/display.h"
+
+#include <memory>
+
+namespace tavrel::platform {
+
+// No desktop: where none could be reached, or none is wanted. It has no
+// abilities, knows no window and reads no pixels, so every capture on it
+// fails and says so, as a capture that finds its window gone does.
+class NullDisplay final : public Display {
+  public:
+    std::uint32_t abilities() const override { return 0; }
+    WindowId root() const override { return 0; }
+    Rect primaryMonitor() override { return {}; }
+    WindowId activeWindow() override { return 0; }
+    std::optional<Rect> outerRect(WindowId /*window*/) override { return std::nullopt; }
+    std::optional<Rect> clientRect(WindowId /*window*/) override { return std::nullopt; }
+    WindowId windowUnderPointer() override { return 0; }
+    std::optional<Point> pointerPosition() override { return std::nullopt; }
+    bool isChildOrOwned(WindowId /*window*/) override { return false; }
+    std::optional<GrabbedPixels> readScreen(Rect /*area*/) override { return std::nullopt; }
+};
+
+// The display itself, or the null display where there is none.
+std::unique_ptr<Display> OrNullDisplay(std::unique_ptr<Display> display);
+
+} // namespace tavrel::platform

@@ -1,0 +1,19 @@
+#include "platform/wayland/sway_backend.h"
+
+#include "platform/null/null_display.h"
+#include "platform/wayland/sway_display.h"
+#include "platform/wayland/sway_key_observer.h"
+
+namespace tavrel::platform {
+
+Backend MakeSwayBackend(const std::string& swaySocket, const std::string& waylandDisplay) {
+    Backend backend;
+    backend.keys = KeyAccess::BoundByDesktop;
+    backend.display = OrNullDisplay(SwayDisplay::Connect(swaySocket, waylandDisplay));
+    backend.observeKeys = [swaySocket]() -> std::unique_ptr<KeyObserver> {
+        return SwayKeyObserver::Connect(swaySocket);
+    };
+    return backend;
+}
+
+} // namespace tavrel::platform
