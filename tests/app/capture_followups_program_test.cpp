@@ -11,6 +11,7 @@
 #include "tests/support/clipboard_reader.h"
 #include "tests/support/eventually.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/main_window_targets.h"
 
 #include <algorithm>
 #include <chrono>
@@ -26,9 +27,6 @@ namespace fs = std::filesystem;
 
 constexpr int kScreenWidth = 800;
 constexpr int kScreenHeight = 600;
-// The hide button (imgOther(0)) in the window's client area.
-constexpr int kHideX = 27;
-constexpr int kHideY = 386;
 
 // The program with captures going to a folder of their own.
 class Captures {
@@ -186,7 +184,7 @@ TEST(HiddenCapture, IsAnnouncedWithAThumbnailAndItsActionsOpenThePictureAndTheFo
     // While the window is there to see, a capture is not announced.
     ASSERT_FALSE(captures.CaptureStandard().empty());
 
-    captures.program().Click(kHideX, kHideY);
+    captures.program().Click(kHideButton.x, kHideButton.y);
     ASSERT_TRUE(Eventually([&] { return !bus->registrations().empty(); }));
     ASSERT_FALSE(captures.program().WindowViewable());
 

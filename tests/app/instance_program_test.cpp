@@ -7,6 +7,7 @@
 #include "tests/app/program_under_test.h"
 #include "tests/support/eventually.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/main_window_targets.h"
 #include "ui/program_info.h"
 
 #include <algorithm>
@@ -32,10 +33,6 @@ namespace tavrel::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The hide button (imgOther(0)) in the window's client area.
-constexpr int kHideX = 27;
-constexpr int kHideY = 386;
 
 mode_t Mode(const fs::path& path) {
     struct stat info {};
@@ -151,7 +148,7 @@ class RunningProgram : public ::testing::Test {
 TEST_F(RunningProgram, ASecondStartBringsUpTheWindowAndEnds) {
     StartShown();
     // Hidden in the notification area.
-    program_->Click(kHideX, kHideY);
+    program_->Click(kHideButton.x, kHideButton.y);
     ASSERT_TRUE(Eventually([&] { return !program_->WindowViewable(); }));
     ASSERT_TRUE(Eventually([&] { return program_->TrayIconCentre().has_value(); }));
     Ask({});
@@ -372,7 +369,7 @@ TEST_F(RunningProgram, AutoSwitchesTheAutomaticCaptureOnAndOff) {
 
 TEST_F(RunningProgram, ShowBringsTheWindowOutOfTheTray) {
     StartShown();
-    program_->Click(kHideX, kHideY);
+    program_->Click(kHideButton.x, kHideButton.y);
     ASSERT_TRUE(Eventually([&] { return !program_->WindowViewable(); }));
     Ask({"--show"});
     EXPECT_TRUE(Eventually([&] { return program_->WindowViewable(); }));

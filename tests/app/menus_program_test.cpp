@@ -7,6 +7,7 @@
 #include "tests/app/program_under_test.h"
 #include "tests/support/eventually.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/main_window_targets.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -19,13 +20,6 @@ namespace tavrel::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The hide button (imgOther(0)) and the help button (imgOther(1)) in the
-// window's client area.
-constexpr int kHideX = 27;
-constexpr int kHideY = 386;
-constexpr int kHelpX = 79;
-constexpr int kHelpY = 386;
 
 // Line `number` (from 1) of a shipped language file.
 std::string ShippedLine(const char* language, int number) {
@@ -80,9 +74,9 @@ class MenuItem : public ::testing::TestWithParam<MenuCase> {
     // is hidden, the help menu with its button.
     void OpenMenu(MenuCase::Menu menu) {
         if (menu == MenuCase::Menu::Help) {
-            program_->Click(kHelpX, kHelpY);
+            program_->Click(kHelpButton.x, kHelpButton.y);
         } else {
-            program_->Click(kHideX, kHideY);
+            program_->Click(kHideButton.x, kHideButton.y);
             ASSERT_TRUE(Eventually([&] { return !program_->WindowViewable(); }));
             std::optional<std::pair<int, int>> icon;
             ASSERT_TRUE(Eventually([&] {

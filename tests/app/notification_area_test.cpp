@@ -7,6 +7,7 @@
 #include "tests/app/desktop_bus.h"
 #include "tests/app/program_under_test.h"
 #include "tests/support/eventually.h"
+#include "tests/support/main_window_targets.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -19,10 +20,6 @@ namespace tavrel::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The hide button (imgOther(0)) in the window's client area.
-constexpr int kHideX = 27;
-constexpr int kHideY = 386;
 
 struct LanguageCase {
     const char* language;
@@ -53,7 +50,7 @@ class StatusNotifierTray : public ::testing::TestWithParam<LanguageCase> {
     // Hides the window and returns the item the program registered for it.
     DesktopBus::Item HideToTray() {
         const std::size_t before = bus_->registrations().size();
-        program_->Click(kHideX, kHideY);
+        program_->Click(kHideButton.x, kHideButton.y);
         EXPECT_TRUE(Eventually([&] { return !program_->WindowViewable(); }));
         EXPECT_TRUE(Eventually([&] { return bus_->registrations().size() > before; }))
             << "no StatusNotifierItem was registered";
@@ -326,7 +323,7 @@ TEST_P(HiddenFailure, IsANotificationOncePerRunOfTheTimer) {
     ASSERT_FALSE(captures.empty());
     ASSERT_TRUE(program.Start({bus->environment()}));
 
-    program.Click(kHideX, kHideY);
+    program.Click(kHideButton.x, kHideButton.y);
     if (c.trayHost) {
         ASSERT_TRUE(Eventually([&] { return !bus->registrations().empty(); }));
     } else {
@@ -399,7 +396,7 @@ TEST(XEmbedTray, AFailedCaptureInTheTrayShowsABalloonByTheIcon) {
     ProgramUnderTest program(*display);
     ASSERT_FALSE(FailingCaptures(program).empty());
     ASSERT_TRUE(program.Start());
-    program.Click(kHideX, kHideY);
+    program.Click(kHideButton.x, kHideButton.y);
     ASSERT_TRUE(Eventually([&] { return program.TrayIconCentre().has_value(); }));
 
     const auto shown = [&] {

@@ -2,6 +2,7 @@
 #include "persist/config_file.h"
 #include "tests/app/program_under_test.h"
 #include "tests/support/eventually.h"
+#include "tests/support/main_window_targets.h"
 
 #include <algorithm>
 #include <chrono>
@@ -14,10 +15,6 @@ namespace tavrel::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The hide button (imgOther(0)) in the window's client area.
-constexpr int kHideX = 27;
-constexpr int kHideY = 386;
 
 TEST(ProgramWindow, StartsWithItsTitleAndDesignSize) {
     auto display = TestDisplay::Start({.windowManager = true});
@@ -87,7 +84,7 @@ class TrayTest : public ::testing::Test {
         ASSERT_TRUE(program_->Start());
     }
     void HideToTray() {
-        program_->Click(kHideX, kHideY);
+        program_->Click(kHideButton.x, kHideButton.y);
         ASSERT_TRUE(Eventually([&] { return !program_->WindowViewable(); }));
         ASSERT_TRUE(Eventually([&] { return program_->TrayIconCentre().has_value(); }));
     }
@@ -232,7 +229,7 @@ TEST(ProgramWithoutTray, HidingMinimisesTheWindowSoItCanComeBack) {
     ASSERT_TRUE(display);
     ProgramUnderTest program(*display);
     ASSERT_TRUE(program.Start());
-    program.Click(kHideX, kHideY);
+    program.Click(kHideButton.x, kHideButton.y);
     EXPECT_TRUE(Eventually([&] {
         const auto state = program.Query({"xprop", "-id", program.window(), "WM_STATE"});
         return state && state->find("Iconic") != std::string::npos;

@@ -8,6 +8,7 @@
 #include "tests/app/desktop_bus.h"
 #include "tests/support/eventually.h"
 #include "tests/support/headless_sway.h"
+#include "tests/support/main_window_targets.h"
 #include "tests/support/portal_session.h"
 #include "tests/support/virtual_pointer.h"
 #include "tests/wayland/screen_pixels.h"
@@ -29,10 +30,6 @@ using Rect = HeadlessSway::Rect;
 
 constexpr int kWait = 30000;
 constexpr QRgb kBackground = 0xff204060;
-
-// The hide button (imgOther(0)) in the main window's client area.
-constexpr int kHideX = 27;
-constexpr int kHideY = 386;
 
 bool Contains(const Rect& r, int x, int y) {
     return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
@@ -226,11 +223,11 @@ TEST_F(SwayDesktopTest, TheIconsActivationAndMenuWorkUnderSway) {
         ASSERT_TRUE(Eventually(
             [&] {
                 const QImage shown =
-                    ReadScreen(*copier_, {main->x + kHideX, main->y + kHideY, 1, 1});
+                    ReadScreen(*copier_, {main->x + kHideButton.x, main->y + kHideButton.y, 1, 1});
                 return !shown.isNull() && (shown.pixel(0, 0) | 0xff000000) != kBackground;
             },
             kWait));
-        ASSERT_TRUE(pointer->MoveTo(main->x + kHideX, main->y + kHideY));
+        ASSERT_TRUE(pointer->MoveTo(main->x + kHideButton.x, main->y + kHideButton.y));
         ASSERT_TRUE(pointer->Click());
         ASSERT_TRUE(Eventually([&] { return !mainShown(); }, kWait)) << "not hidden";
         ASSERT_TRUE(Eventually([&] { return !bus->registrations().empty(); }, kWait));
