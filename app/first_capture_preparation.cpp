@@ -46,11 +46,16 @@ void WarmGrab(platform::Display& display, platform::Rect screen) {
 
 FirstCapturePreparation::FirstCapturePreparation(frmMain& window, platform::Display& display)
     : window_(window), display_(display) {
-    window_.hook().setPressWatcher([this] { prepare(); });
+    if (display_.abilities().pressAndReleaseApart) {
+        window_.hook().setPressWatcher([this] { prepare(); });
+    } else {
+        window_.setCaptureWatcher([this] { prepare(); });
+    }
 }
 
 FirstCapturePreparation::~FirstCapturePreparation() {
     window_.hook().setPressWatcher({});
+    window_.setCaptureWatcher({});
     if (thread_.joinable()) {
         thread_.join();
     }

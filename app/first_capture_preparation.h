@@ -8,7 +8,10 @@
 namespace tavrel::app {
 
 // Readies the first capture when a capture key first goes down, so that it
-// finds everything ready at the key's release: the image library, its saver
+// finds everything ready at the key's release. Where the desktop reports the
+// press with the release (platform::Abilities::pressAndReleaseApart) there is
+// no moment in between: the first standard capture readies itself as it
+// starts. Readied are the image library, its saver
 // and buffers on a thread of their own, and meanwhile, on the window's
 // thread, the grab's shared memory, which the display server and this
 // program each touch once. Not at start-up: loaded, the library keeps some

@@ -85,7 +85,7 @@ frmMain::frmMain(platform::Backend backend, QWidget* parent)
     languages_->addTextSetter([this](const persist::LanguageStrings&) { autosave_.changed(); });
     languages_->addTextSetter([this](const persist::LanguageStrings& texts) {
         const auto note = [&texts](int line) { return QString::fromStdString(texts.line(line)); };
-        switch (backend_.keys) {
+        switch (backend_.display->abilities().keys) {
         case platform::KeyAccess::Watched:
             pages_.general->setKeysNote({});
             break;
@@ -97,12 +97,12 @@ frmMain::frmMain(platform::Backend backend, QWidget* parent)
             break;
         }
     });
-    InstallHints(*hover_, *this, pages_, *actionButtons_, *helpMenu_);
+    const platform::Abilities abilities = backend_.display->abilities();
+    InstallHints(*hover_, *this, pages_, *actionButtons_, *helpMenu_,
+                 abilities.clipboardWhileHidden);
     // Without a desktop nothing is captured, the active window no more than
     // the screen.
-    const std::uint32_t abilities = backend_.display->abilities();
-    if ((abilities & platform::kReadsScreen) != 0 &&
-        (abilities & platform::kKnowsActiveWindow) == 0) {
+    if (abilities.readsScreen && !abilities.knowsActiveWindow) {
         hover_->addHint(pages_.capture->activeWindow.caption, persist::line::kWholeScreenOnly);
     }
     ApplyDesignColours(ThemeTargetsOf(*this));
@@ -301,6 +301,9 @@ void frmMain::VerificarTema() {
 }
 
 void frmMain::grabStandard(const capture::StandardChoice& choice, capture::PictureDone done) {
+    if (captureWatcher_) {
+        captureWatcher_();
+    }
     capture::GrabStandardThen(*backend_.display, choice, std::move(done));
 }
 

@@ -88,6 +88,8 @@ class frmMain : public QWidget {
     triggers::RegionCapture& regionCapture() { return region_; }
     triggers::ItemCapture& itemCapture() { return item_; }
     triggers::modHook& hook() { return hook_; }
+    // Called as a standard capture starts, before the screen is read.
+    void setCaptureWatcher(std::function<void()> watcher) { captureWatcher_ = std::move(watcher); }
     HotkeyLists& hotkeyLists() { return hotkeyLists_; }
     int currentPage() const { return currentPage_; }
     // Makes the shown option page look transparent over the window.
@@ -152,6 +154,7 @@ class frmMain : public QWidget {
     void interactiveCaptureEnded(const triggers::CommandOutcome& outcome);
     std::vector<CommandDone> awaitingCapture_;
     QMetaObject::Connection pickerWatch_;
+    std::function<void()> captureWatcher_;
     triggers::RegionCapture region_{*backend_.display, saveContext_,
                                     [this](capture::CapturedPicturePtr picture, bool resize) {
                                         saveCapture(std::move(picture), resize);

@@ -6,24 +6,21 @@
 #include "app/pages/option_pages.h"
 #include "persist/language_strings.h"
 
-#include <QGuiApplication>
-
 namespace tavrel::app {
 namespace {
 
-// Most Wayland compositors give the clipboard only to the program with the
-// keyboard focus, which a program hidden in the notification area has not:
-// the hint says so rather than promising a copy.
-int ClipboardHint() {
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"))
-               ? persist::line::kClipboardNeedsFocus
-               : persist::line::kClipboardHint;
+// Where the clipboard goes only to the program with the keyboard focus, which
+// a program hidden in the notification area has not, the hint says so rather
+// than promising a copy.
+int ClipboardHint(bool clipboardWhileHidden) {
+    return clipboardWhileHidden ? persist::line::kClipboardHint
+                                : persist::line::kClipboardNeedsFocus;
 }
 
 } // namespace
 
 void InstallHints(HoverFeedback& hover, QWidget& window, OptionPages& pages, ActionButtons& actions,
-                  HelpMenu& help) {
+                  HelpMenu& help, bool clipboardWhileHidden) {
     const GeneralPage& general = *pages.general;
     const CapturePage& capture = *pages.capture;
     const ResizePage& resize = *pages.resize;
@@ -61,7 +58,7 @@ void InstallHints(HoverFeedback& hover, QWidget& window, OptionPages& pages, Act
         {program.lblIdioma, 69},
         {program.lblTema, 70},
         {capture.lblMonitors, persist::line::kMonitorsHint},
-        {capture.clipboard.caption, ClipboardHint()},
+        {capture.clipboard.caption, ClipboardHint(clipboardWhileHidden)},
         {capture.pointer.caption, persist::line::kPointerHint},
         {program.notifyHidden.caption, persist::line::kNotifyHint},
     };

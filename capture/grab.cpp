@@ -110,7 +110,7 @@ void GrabStandardThen(platform::Display& display, const StandardChoice& choice, 
         area = *rect;
     } else {
         monitors = display.monitors();
-        const bool tracks = (display.abilities() & platform::kTracksPointer) != 0;
+        const bool tracks = display.abilities().tracksPointer;
         const auto pointer = choice.monitors == kMonitorUnderPointer && tracks
                                  ? display.pointerPosition()
                                  : std::nullopt;
@@ -123,7 +123,7 @@ void GrabStandardThen(platform::Display& display, const StandardChoice& choice, 
         done(EmptyPicture());
         return;
     }
-    const bool copiesPointer = (display.abilities() & platform::kCopiesPointer) != 0;
+    const bool copiesPointer = display.abilities().copiesPointer;
     // Asked before the read, so that it shows the pointer of the same moment.
     std::optional<platform::PointerImage> pointer;
     if (choice.drawPointer && !copiesPointer) {

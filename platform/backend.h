@@ -10,21 +10,13 @@
 
 namespace tavrel::platform {
 
-// How the capture keys reach the program.
-enum class KeyAccess {
-    Watched,        // every key is seen, none is taken (X11)
-    BoundByDesktop, // the desktop binds the keys for the program and keeps them
-    None,           // the desktop lets no program watch keys
-};
-
 // Everything the program asks of the desktop, made for one kind of it (see
 // platform/loader.h).
 struct Backend {
-    KeyAccess keys = KeyAccess::Watched;
-    // Never null: where the desktop cannot be read, the null display, on
-    // which captures fail, saying so.
+    // Never null; its abilities() are the desktop's. Where the desktop
+    // cannot be read, the null display, on which captures fail, saying so.
     std::unique_ptr<Display> display;
-    // Null where keys is None.
+    // Null where the display's abilities().keys is None.
     std::function<std::unique_ptr<KeyObserver>()> observeKeys;
     // Null where no outline can be shown over the live desktop.
     std::function<std::unique_ptr<ScreenOutline>()> connectOutline;

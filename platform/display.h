@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/abilities.h"
 #include "platform/geometry.h"
 #include "platform/pixels.h"
 #include "platform/pointer_image.h"
@@ -24,36 +25,14 @@ struct WindowPlace {
     friend bool operator==(const WindowPlace&, const WindowPlace&) = default;
 };
 
-// What a display can do beyond reading windows and pixels; callers ask for
-// abilities, never for the kind of desktop.
-enum DisplayAbility : std::uint32_t {
-    // The pointer can be followed over every window (windowUnderPointer,
-    // pointerPosition), and an outline can be shown over the live desktop.
-    // Without it windows are picked on a frozen picture of the screen, from
-    // the places windows() tells.
-    kTracksPointer = 1,
-    // windows() tells where the windows are, so that one can be picked on a
-    // frozen picture.
-    kListsWindows = 2,
-    // activeWindow() tells the window with the focus.
-    kKnowsActiveWindow = 4,
-    // readScreenWithPointerThen has the compositor put the pointer into the
-    // copy; elsewhere the pointer is drawn from pointerImage().
-    kCopiesPointer = 8,
-    // The screen can be read at all: every display but the null one. Without
-    // it a capture fails at once, before anything is shown for it.
-    kReadsScreen = 16,
-};
-
 // The window services the capture code needs. Every call may find the window
 // gone: it then returns an empty result and never ends the program.
 class Display {
   public:
     virtual ~Display() = default;
 
-    virtual std::uint32_t abilities() const {
-        return kTracksPointer | kKnowsActiveWindow | kReadsScreen;
-    }
+    // What this desktop can do, stated by each display itself.
+    virtual Abilities abilities() const = 0;
 
     // Stands for the whole screen where a window is asked for.
     virtual WindowId root() const = 0;
@@ -90,8 +69,8 @@ class Display {
     // goes first.
     using PixelsRead = std::function<void(std::optional<GrabbedPixels>)>;
     virtual void readScreenThen(Rect area, PixelsRead done) { done(readScreen(area)); }
-    // The same with the pointer in the picture, on displays with
-    // kCopiesPointer.
+    // The same with the pointer in the picture, on displays that say
+    // copiesPointer.
     virtual void readScreenWithPointerThen(Rect area, PixelsRead done) {
         readScreenThen(area, std::move(done));
     }

@@ -33,6 +33,8 @@ class FakeDisplay final : public Display {
 
     explicit FakeDisplay(Rect screen = {0, 0, 1024, 768});
 
+    // By default those of an X11 desktop, where the tests' own windows are.
+    void SetAbilities(const Abilities& abilities) { abilities_ = abilities; }
     void SetPrimaryMonitor(Rect monitor) { primary_ = monitor; }
     // The monitors, the primary one first; by default the primary monitor
     // alone.
@@ -53,6 +55,7 @@ class FakeDisplay final : public Display {
     // Every rectangle readScreen was asked for, oldest first.
     const std::vector<Rect>& readRequests() const { return reads_; }
 
+    Abilities abilities() const override { return abilities_; }
     WindowId root() const override { return kRoot; }
     Rect primaryMonitor() override { return primary_.value_or(screen_); }
     std::vector<Rect> monitors() override {
@@ -68,6 +71,15 @@ class FakeDisplay final : public Display {
     std::optional<GrabbedPixels> readScreen(Rect area) override;
 
   private:
+    Abilities abilities_{.readsScreen = true,
+                         .tracksPointer = true,
+                         .listsWindows = false,
+                         .knowsActiveWindow = true,
+                         .copiesPointer = false,
+                         .monitorsInDevicePixels = true,
+                         .clipboardWhileHidden = true,
+                         .pressAndReleaseApart = true,
+                         .keys = KeyAccess::Watched};
     Rect screen_;
     std::optional<Rect> primary_;
     std::vector<Rect> monitors_;

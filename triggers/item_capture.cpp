@@ -213,14 +213,13 @@ bool ItemCapture::CanPick() const {
     // Without a desktop the pick goes on as anywhere else and its capture
     // fails, saying so; the picker's note is for desktops that cannot tell
     // windows.
-    const std::uint32_t abilities = display_.abilities();
-    return (abilities & platform::kReadsScreen) == 0 ||
-           (abilities & (platform::kTracksPointer | platform::kListsWindows)) != 0;
+    const platform::Abilities abilities = display_.abilities();
+    return !abilities.readsScreen || abilities.tracksPointer || abilities.listsWindows;
 }
 
 bool ItemCapture::StartFrozenPick() {
-    const std::uint32_t abilities = display_.abilities();
-    if ((abilities & platform::kReadsScreen) == 0 || (abilities & platform::kTracksPointer) != 0) {
+    const platform::Abilities abilities = display_.abilities();
+    if (!abilities.readsScreen || abilities.tracksPointer) {
         return false;
     }
     if (!CanPick()) {
@@ -261,7 +260,7 @@ void ItemCapture::ShowFrozen(capture::CapturedPicturePtr picture, platform::Rect
                          save_(std::move(piece), context_.settings().resizeItem == capture::kSet);
                      },
                      [ended] { ended(false); }});
-    frmPick_->ShowOverScreen();
+    frmPick_->ShowOverScreen(display_.abilities().monitorsInDevicePixels);
 }
 
 } // namespace tavrel::triggers

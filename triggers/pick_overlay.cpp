@@ -40,9 +40,10 @@ double frmPick::scale() const {
                : 1.0;
 }
 
-void frmPick::ShowOverScreen() {
-    ui::ShowOverScreen(*this, ui::ScreenAt(QPoint(screen_.x, screen_.y)),
-                       QRect(screen_.x, screen_.y, screen_.width, screen_.height));
+void frmPick::ShowOverScreen(bool monitorsInDevicePixels) {
+    ui::ScreenPlacement(monitorsInDevicePixels)
+        .ShowOver(*this, ui::ScreenAt(QPoint(screen_.x, screen_.y)),
+                  QRect(screen_.x, screen_.y, screen_.width, screen_.height));
 }
 
 void frmPick::paintEvent(QPaintEvent* event) {

@@ -31,7 +31,9 @@ class frmPick : public QWidget {
             std::vector<platform::WindowPlace> windows, Actions actions);
     ~frmPick() override;
 
-    void ShowOverScreen();
+    // monitorsInDevicePixels: how the desktop tells monitors
+    // (platform::Abilities).
+    void ShowOverScreen(bool monitorsInDevicePixels);
     // The window outlined now.
     std::optional<platform::WindowPlace> outlined() const { return outlined_; }
 

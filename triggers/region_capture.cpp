@@ -52,7 +52,7 @@ void RegionCapture::StartRegionCapture() {
     }
     // Without a desktop there is no screen to freeze: the capture fails at
     // once rather than showing an overlay with nothing on it.
-    if ((display_.abilities() & platform::kReadsScreen) == 0) {
+    if (!display_.abilities().readsScreen) {
         save_(std::make_shared<const capture::CapturedPicture>(), false);
         return;
     }
@@ -61,10 +61,10 @@ void RegionCapture::StartRegionCapture() {
     platform::ProcessPendingEvents();
     // Each monitor gets a window of the overlay showing its part of one
     // frozen picture of them all, and a drag may cross from one to the next.
-    // X11 tells the monitors in screen pixels; a Wayland program knows only
-    // the toolkit's screens, in layout units.
+    // Where the desktop does not tell monitors in device pixels the program
+    // knows only the toolkit's screens, in layout units.
     std::vector<platform::Rect> screens =
-        (display_.abilities() & platform::kTracksPointer) != 0 ? display_.monitors() : Screens();
+        display_.abilities().monitorsInDevicePixels ? display_.monitors() : Screens();
     if (screens.size() > 1) {
         const platform::Rect all = capture::BoundingBox(screens);
         capture::GrabMonitorsThen(display_, screens,
@@ -83,6 +83,7 @@ void RegionCapture::ShowFrozen(capture::CapturedPicturePtr picture, platform::Re
                                std::vector<platform::Rect> screens) {
     frmRect_ =
         new frmRect(std::move(picture), monitor,
+                    ui::ScreenPlacement(display_.abilities().monitorsInDevicePixels),
                     {[this](capture::CapturedPicturePtr piece) {
                          save_(std::move(piece), context_.settings().resizeRegion == capture::kSet);
                      },

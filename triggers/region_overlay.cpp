@@ -61,11 +61,12 @@ class frmRect::Part final : public QWidget {
     platform::Rect screen_;
 };
 
-frmRect::frmRect(capture::CapturedPicturePtr picture, platform::Rect monitor, Actions actions)
+frmRect::frmRect(capture::CapturedPicturePtr picture, platform::Rect monitor,
+                 ui::ScreenPlacement placement, Actions actions)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                            Qt::X11BypassWindowManagerHint),
       picture_(std::move(picture)), frozen_(picture_ ? FrozenImage(*picture_) : QImage()),
-      monitor_(monitor), actions_(std::move(actions)) {
+      monitor_(monitor), placement_(placement), actions_(std::move(actions)) {
     setObjectName(QStringLiteral("frmRect"));
     setAttribute(Qt::WA_QuitOnClose, false);
     // Every pixel is painted from the frozen picture: nothing to clear first.
@@ -90,28 +91,17 @@ double frmRect::scale() const {
 }
 
 QRect frmRect::WindowArea(const platform::Rect& screen) const {
-    if (ui::ScreensPlacedByCompositor()) {
-        return QRect(screen.x, screen.y, screen.width, screen.height);
-    }
-    // X11 tells monitors in screen pixels. The toolkit keeps a screen's
-    // corner in pixels and divides only what lies inside by its scale;
-    // rounded up, the window may reach a pixel past the monitor, never fall
-    // short of it.
-    const QScreen* on = ScreenOf(screen);
-    const qreal ratio = on != nullptr ? on->devicePixelRatio() : 1.0;
-    return QRect(QPoint(screen.x, screen.y),
-                 QSize(static_cast<int>(std::ceil(screen.width / ratio)),
-                       static_cast<int>(std::ceil(screen.height / ratio))));
+    return placement_.WindowArea(QRect(screen.x, screen.y, screen.width, screen.height));
 }
 
 void frmRect::ShowOverMonitor() {
     if (!screens_.empty()) {
         for (const auto& part : parts_) {
             const platform::Rect& r = static_cast<Part&>(*part).screen();
-            ui::ShowOverScreen(*part, ScreenOf(r), WindowArea(r));
+            placement_.ShowOver(*part, ScreenOf(r), WindowArea(r));
         }
         const platform::Rect& r = screens_.front();
-        ui::ShowOverScreen(*this, ScreenOf(r), WindowArea(r));
+        placement_.ShowOver(*this, ScreenOf(r), WindowArea(r));
         return;
     }
     QScreen* screen = ScreenOf(monitor_);
@@ -122,7 +112,7 @@ void frmRect::ShowOverMonitor() {
     const QSize size(static_cast<int>(std::ceil(monitor_.width / ratio)),
                      static_cast<int>(std::ceil(monitor_.height / ratio)));
     positions_ = std::make_unique<platform::NativePointerPositions>(winId());
-    ui::ShowOverScreen(*this, screen, QRect(corner, size));
+    placement_.ShowOver(*this, screen, QRect(corner, size));
 }
 
 void frmRect::PaintScreen(QPainter& painter, const platform::Rect& screen, QSize window) const {
@@ -165,12 +155,8 @@ void frmRect::paintEvent(QPaintEvent* event) {
 QPointF frmRect::PicturePoint(const platform::Rect& screen, QPointF position,
                               qreal unitPixels) const {
     // A window over a whole screen starts at its corner; while the button is
-    // held it keeps the pointer, also over the next screen. Where the
-    // screens are told in pixels (X11), the window's units are pixels
-    // divided by the toolkit's scale.
-    if (!ui::ScreensPlacedByCompositor()) {
-        position *= unitPixels;
-    }
+    // held it keeps the pointer, also over the next screen.
+    position = placement_.MonitorPoint(position, unitPixels);
     const double s = scale();
     return {(screen.x - monitor_.x + position.x()) * s, (screen.y - monitor_.y + position.y()) * s};
 }

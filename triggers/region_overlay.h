@@ -2,6 +2,7 @@
 
 #include "capture/captured_picture.h"
 #include "platform/geometry.h"
+#include "ui/widgets/screen_overlay.h"
 
 #include <QImage>
 #include <QWidget>
@@ -35,8 +36,9 @@ class frmRect : public QWidget {
     };
 
     // picture: the frozen screen, read from `monitor` (root coordinates, in
-    // screen pixels).
-    frmRect(capture::CapturedPicturePtr picture, platform::Rect monitor, Actions actions);
+    // screen pixels); placement: how the desktop tells monitors.
+    frmRect(capture::CapturedPicturePtr picture, platform::Rect monitor,
+            ui::ScreenPlacement placement, Actions actions);
     ~frmRect() override;
 
     // The picture spans several screens (layout coordinates, the first is
@@ -84,6 +86,7 @@ class frmRect : public QWidget {
     capture::CapturedPicturePtr picture_;
     QImage frozen_;
     platform::Rect monitor_;
+    ui::ScreenPlacement placement_;
     Actions actions_;
     std::unique_ptr<platform::NativePointerPositions> positions_;
     std::vector<platform::Rect> screens_;

@@ -6,7 +6,6 @@ namespace tavrel::platform {
 
 Backend MakeNullBackend() {
     Backend backend;
-    backend.keys = KeyAccess::None;
     backend.display = std::make_unique<NullDisplay>();
     return backend;
 }

@@ -6,12 +6,18 @@
 
 namespace tavrel::platform {
 
-// No desktop: where none could be reached, or none is wanted. It has no
-// abilities, knows no window and reads no pixels, so every capture on it
-// fails and says so, as a capture that finds its window gone does.
+// No desktop: where none could be reached, or none is wanted. It knows no
+// window and reads no pixels, so every capture on it fails and says so, as a
+// capture that finds its window gone does.
 class NullDisplay final : public Display {
   public:
-    std::uint32_t abilities() const override { return 0; }
+    // No desktop at all: no keys either.
+    NullDisplay();
+    // Standing in for a desktop whose screen cannot be read: its keys and
+    // clipboard still work as they do there.
+    explicit NullDisplay(const Abilities& desktop);
+
+    Abilities abilities() const override { return abilities_; }
     WindowId root() const override { return 0; }
     Rect primaryMonitor() override { return {}; }
     WindowId activeWindow() override { return 0; }
@@ -21,9 +27,13 @@ class NullDisplay final : public Display {
     std::optional<Point> pointerPosition() override { return std::nullopt; }
     bool isChildOrOwned(WindowId /*window*/) override { return false; }
     std::optional<GrabbedPixels> readScreen(Rect /*area*/) override { return std::nullopt; }
+
+  private:
+    Abilities abilities_;
 };
 
-// The display itself, or the null display where there is none.
-std::unique_ptr<Display> OrNullDisplay(std::unique_ptr<Display> display);
+// The display itself, or the null display standing in for the desktop whose
+// abilities are given, where there is none.
+std::unique_ptr<Display> OrNullDisplay(std::unique_ptr<Display> display, const Abilities& desktop);
 
 } // namespace tavrel::platform

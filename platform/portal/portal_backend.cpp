@@ -6,7 +6,6 @@ namespace tavrel::platform {
 
 Backend MakePortalBackend() {
     Backend backend;
-    backend.keys = KeyAccess::None;
     backend.display = std::make_unique<PortalDisplay>();
     return backend;
 }

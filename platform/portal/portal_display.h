@@ -22,7 +22,19 @@ class PortalDisplay final : public QObject, protected QDBusContext, public Displ
     PortalDisplay();
     ~PortalDisplay() override;
 
-    std::uint32_t abilities() const override { return kReadsScreen; }
+    // Windows, the pointer and keys are the compositor's own; so is the
+    // clipboard, which goes only to the program with the keyboard focus.
+    Abilities abilities() const override {
+        return {.readsScreen = true,
+                .tracksPointer = false,
+                .listsWindows = false,
+                .knowsActiveWindow = false,
+                .copiesPointer = false,
+                .monitorsInDevicePixels = false,
+                .clipboardWhileHidden = false,
+                .pressAndReleaseApart = false,
+                .keys = KeyAccess::None};
+    }
     WindowId root() const override { return kScreen; }
     Rect primaryMonitor() override;
     std::vector<Rect> monitors() override;

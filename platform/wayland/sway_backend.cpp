@@ -8,8 +8,8 @@ namespace tavrel::platform {
 
 Backend MakeSwayBackend(const std::string& swaySocket, const std::string& waylandDisplay) {
     Backend backend;
-    backend.keys = KeyAccess::BoundByDesktop;
-    backend.display = OrNullDisplay(SwayDisplay::Connect(swaySocket, waylandDisplay));
+    backend.display =
+        OrNullDisplay(SwayDisplay::Connect(swaySocket, waylandDisplay), kSwayAbilities);
     backend.observeKeys = [swaySocket]() -> std::unique_ptr<KeyObserver> {
         return SwayKeyObserver::Connect(swaySocket);
     };

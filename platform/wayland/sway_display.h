@@ -12,6 +12,19 @@ namespace tavrel::platform {
 class ScreenCopier;
 class SwayIpc;
 
+// Sway binds the capture keys and reports the binding that fired, press and
+// release at once. Its clipboard, as most Wayland compositors', goes only to
+// the program with the keyboard focus.
+inline constexpr Abilities kSwayAbilities{.readsScreen = true,
+                                          .tracksPointer = false,
+                                          .listsWindows = true,
+                                          .knowsActiveWindow = true,
+                                          .copiesPointer = true,
+                                          .monitorsInDevicePixels = false,
+                                          .clipboardWhileHidden = false,
+                                          .pressAndReleaseApart = false,
+                                          .keys = KeyAccess::BoundByDesktop};
+
 // The desktop of sway: windows and outputs from its IPC, pixels through
 // wlr-screencopy. Window ids are sway's node ids. A Wayland program learns
 // where the pointer is only over its own windows, so this display does not
@@ -24,9 +37,7 @@ class SwayDisplay final : public Display {
                                                 const std::string& waylandDisplay);
     ~SwayDisplay() override;
 
-    std::uint32_t abilities() const override {
-        return kListsWindows | kKnowsActiveWindow | kCopiesPointer | kReadsScreen;
-    }
+    Abilities abilities() const override { return kSwayAbilities; }
     WindowId root() const override;
     Rect primaryMonitor() override;
     std::vector<Rect> monitors() override;

@@ -10,8 +10,7 @@ namespace tavrel::platform {
 
 Backend MakeX11Backend(const std::string& name) {
     Backend backend;
-    backend.keys = KeyAccess::Watched;
-    backend.display = OrNullDisplay(ConnectDisplay(name));
+    backend.display = OrNullDisplay(ConnectDisplay(name), x11::kX11Abilities);
     backend.observeKeys = [name] { return ObserveKeys(name); };
     backend.connectOutline = [name] { return ConnectScreenOutline(name); };
     backend.watchTrayManager = [name] { return WatchTrayManager(name); };

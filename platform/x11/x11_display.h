@@ -23,6 +23,18 @@ struct X11Options {
     std::size_t keptSegments = 2;
 };
 
+// Every key is watched, each press heard when it happens; the clipboard
+// answers any program that owns it, shown or not.
+inline constexpr Abilities kX11Abilities{.readsScreen = true,
+                                         .tracksPointer = true,
+                                         .listsWindows = false,
+                                         .knowsActiveWindow = true,
+                                         .copiesPointer = false,
+                                         .monitorsInDevicePixels = true,
+                                         .clipboardWhileHidden = true,
+                                         .pressAndReleaseApart = true,
+                                         .keys = KeyAccess::Watched};
+
 // The display services over one xcb connection of our own. Every request
 // either has a reply or is checked, so a vanished window ends in an empty
 // result and an X error never reaches an error handler.
@@ -35,6 +47,7 @@ class X11Display final : public Display {
     X11Display(const X11Display&) = delete;
     X11Display& operator=(const X11Display&) = delete;
 
+    Abilities abilities() const override { return kX11Abilities; }
     WindowId root() const override { return root_; }
     Rect primaryMonitor() override;
     std::vector<Rect> monitors() override;

@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#include <cmath>
 
 namespace tavrel::ui {
 
@@ -16,12 +17,25 @@ QScreen* ScreenAt(QPoint corner) {
     return QGuiApplication::primaryScreen();
 }
 
-bool ScreensPlacedByCompositor() {
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+QRect ScreenPlacement::WindowArea(QRect monitor) const {
+    if (!devicePixels_) {
+        return monitor;
+    }
+    // The toolkit keeps a screen's corner in pixels and divides only what
+    // lies inside by its scale; rounded up, the window may reach a pixel past
+    // the monitor, never fall short of it.
+    const QScreen* on = ScreenAt(monitor.topLeft());
+    const qreal ratio = on != nullptr ? on->devicePixelRatio() : 1.0;
+    return QRect(monitor.topLeft(), QSize(static_cast<int>(std::ceil(monitor.width() / ratio)),
+                                          static_cast<int>(std::ceil(monitor.height() / ratio))));
 }
 
-void ShowOverScreen(QWidget& window, QScreen* screen, QRect area) {
-    if (!ScreensPlacedByCompositor()) {
+QPointF ScreenPlacement::MonitorPoint(QPointF position, double unitPixels) const {
+    return devicePixels_ ? position * unitPixels : position;
+}
+
+void ScreenPlacement::ShowOver(QWidget& window, QScreen* screen, QRect area) const {
+    if (devicePixels_) {
         window.setGeometry(area);
         window.show();
         window.raise();
