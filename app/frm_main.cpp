@@ -56,9 +56,7 @@ frmMain::frmMain(platform::Backend backend, QWidget* parent)
           [this](capture::CapturedPicturePtr picture, bool resize) {
               return save(std::move(picture), resize);
           }),
-      hook_({[this] { commands_.StandardCapture(); }, [this] { commands_.ToggleAutoCapture(); },
-             [this] { VerificarClick(1); }, [this] { VerificarClick(0); }},
-            backend_.observeKeys),
+      hook_([this](platform::Command command) { RunKeyCommand(command); }, backend_.openKeys),
       hotkeyLists_(*pages_.general, hook_.keyCodes(), [this] { hook_.KeysChanged(); }) {
     setWindowTitle(StatusLine::prefix());
     setObjectName(QStringLiteral("frmMain"));
@@ -120,6 +118,23 @@ frmMain::frmMain(platform::Backend backend, QWidget* parent)
 
 frmMain::~frmMain() {
     hook_.RemoveHook();
+}
+
+void frmMain::RunKeyCommand(platform::Command command) {
+    switch (command) {
+    case platform::Command::StandardCapture:
+        commands_.StandardCapture();
+        break;
+    case platform::Command::ToggleAuto:
+        commands_.ToggleAutoCapture();
+        break;
+    case platform::Command::RegionCapture:
+        StartRegionCapture();
+        break;
+    case platform::Command::ItemCapture:
+        StartItemCapture();
+        break;
+    }
 }
 
 void frmMain::Mostrar(bool show, int page) {

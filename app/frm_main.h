@@ -49,6 +49,8 @@ class frmMain : public QWidget {
     void Mostrar(bool show, int page);
     // Runs the command of capture button 0 (item), 1 (region) or 2 (standard).
     void VerificarClick(int index);
+    // Runs the command a capture key asked for, as its button would.
+    void RunKeyCommand(platform::Command command);
     // The region capture (frozen screen) and the item capture (window picker).
     void StartRegionCapture() { region_.StartRegionCapture(); }
     void StartItemCapture() { item_.StartItemCapture(); }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/display.h"
-#include "platform/key_observer.h"
+#include "platform/key_source.h"
 #include "platform/screen_outline.h"
 #include "platform/tray_manager_watch.h"
 
@@ -17,7 +17,7 @@ struct Backend {
     // cannot be read, the null display, on which captures fail, saying so.
     std::unique_ptr<Display> display;
     // Null where the display's abilities().keys is None.
-    std::function<std::unique_ptr<KeyObserver>()> observeKeys;
+    std::function<std::unique_ptr<KeySource>()> openKeys;
     // Null where no outline can be shown over the live desktop.
     std::function<std::unique_ptr<ScreenOutline>()> connectOutline;
     // Null where the desktop has no XEmbed tray (Wayland).

@@ -2,33 +2,33 @@
 
 namespace tavrel::triggers {
 
-HotkeyAction MatchHotkey(const HotkeyCodes& codes, const KeyHookEvent& event) {
-    constexpr std::uint32_t kUpWithAlt = kKeyFlagUp | kKeyFlagAltDown;
-    if (event.vkCode == codes.standardKeyCode && event.flags == kKeyFlagUp) {
-        return HotkeyAction::StandardCapture;
+std::vector<platform::Binding> HotkeyBindings(const HotkeyCodes& codes) {
+    using platform::Command;
+    const platform::Binding all[] = {
+        {Command::StandardCapture, {codes.standardKeyCode, false}},
+        {Command::ToggleAuto, {codes.standardKeyCode, true}},
+        {Command::RegionCapture, {codes.regionKeyCode, false}},
+        {Command::ItemCapture, {codes.itemKeyCode, false}},
+    };
+    std::vector<platform::Binding> bindings;
+    for (const platform::Binding& binding : all) {
+        if (binding.chord.key != platform::kKeyCodeNone) {
+            bindings.push_back(binding);
+        }
     }
-    if (event.vkCode == codes.standardKeyCode && event.flags == kUpWithAlt) {
-        return HotkeyAction::ToggleAutoCapture;
-    }
-    if (event.vkCode == codes.regionKeyCode && event.flags == kKeyFlagUp) {
-        return HotkeyAction::StartRegionCapture;
-    }
-    if (event.vkCode == codes.itemKeyCode && event.flags == kKeyFlagUp) {
-        return HotkeyAction::StartItemCapture;
-    }
-    return HotkeyAction::None;
+    return bindings;
 }
 
 void SelectHotkey(std::int32_t& keyCode, std::string_view keyName) {
-    for (std::int32_t n = 1; n <= 12; ++n) {
+    for (int n = 1; n <= platform::kFunctionKeys; ++n) {
         if (keyName == "F" + std::to_string(n)) {
-            keyCode = kKeyCodeF1 + n - 1;
+            keyCode = platform::kKeyCodeF1 + n - 1;
             return;
         }
     }
     const char last = keyName.empty() ? '\0' : keyName.back();
     const std::int32_t value = last >= '0' && last <= '9' ? last - '0' : 0;
-    keyCode = kKeyCodeNumpad0 + value;
+    keyCode = platform::kKeyCodeKeypad1 - 1 + value;
 }
 
 bool AcceptHotkey(std::string_view chosen, std::string_view otherA, std::string_view otherB,

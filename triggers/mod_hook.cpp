@@ -4,36 +4,8 @@
 
 namespace tavrel::triggers {
 
-namespace {
-
-KeyHookEvent RecordOf(const platform::KeyEvent& event) {
-    KeyHookEvent record;
-    record.vkCode = event.keyCode;
-    if (event.released) {
-        record.flags |= kKeyFlagUp;
-    }
-    if (event.altHeld) {
-        record.flags |= kKeyFlagAltDown;
-    }
-    if (event.fromSoftware) {
-        record.flags |= kKeyFlagInjected;
-    }
-    if (event.keyCode == kKeyCodeNone) {
-        record.flags |= kKeyFlagExtended;
-    }
-    return record;
-}
-
-void Run(const std::function<void()>& command) {
-    if (command) {
-        command();
-    }
-}
-
-} // namespace
-
-modHook::modHook(Commands commands, Connect connect, QObject* parent)
-    : QObject(parent), commands_(std::move(commands)), connect_(std::move(connect)) {}
+modHook::modHook(Run run, Connect connect, QObject* parent)
+    : QObject(parent), run_(std::move(run)), connect_(std::move(connect)) {}
 
 modHook::~modHook() {
     RemoveHook();
@@ -47,8 +19,8 @@ void modHook::InstallHook() {
     if (!hookHandle_) {
         return;
     }
-    // The observer's descriptor wakes the event loop only when the display
-    // has something to say: no polling, nothing runs while no key is used.
+    // The source's descriptor wakes the event loop only when the desktop has
+    // something to say: no polling, nothing runs while no key is used.
     KeysChanged();
     notifier_ = new QSocketNotifier(hookHandle_->fileDescriptor(), QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &modHook::readEvents);
@@ -58,16 +30,7 @@ void modHook::KeysChanged() {
     if (!hookHandle_) {
         return;
     }
-    std::vector<platform::WatchedKey> keys;
-    // Alt with the standard key switches the timer.
-    for (const auto& [code, alt] :
-         {std::pair{codes_.standardKeyCode, false}, std::pair{codes_.standardKeyCode, true},
-          std::pair{codes_.regionKeyCode, false}, std::pair{codes_.itemKeyCode, false}}) {
-        if (code != kKeyCodeNone) {
-            keys.push_back({code, alt});
-        }
-    }
-    hookHandle_->Watch(keys);
+    hookHandle_->Bind(bindings());
 }
 
 void modHook::RemoveHook() {
@@ -85,54 +48,32 @@ void modHook::RemoveHook() {
 }
 
 void modHook::readEvents() {
-    platform::KeyObserver* observer = hookHandle_.get();
-    if (observer == nullptr) {
+    platform::KeySource* source = hookHandle_.get();
+    if (source == nullptr) {
         return;
     }
+    const auto current = [this, source] { return hookHandle_.get() == source; };
+    const platform::KeyListener listener{
+        [this, current] {
+            if (current() && pressWatcher_) {
+                pressWatcher_();
+            }
+        },
+        [this, current](platform::Command command) {
+            if (current() && run_) {
+                run_(command);
+            }
+        },
+    };
     ++readDepth_;
-    const bool connected = observer->ReadEvents([this, observer](const platform::KeyEvent& event) {
-        if (hookHandle_.get() == observer) {
-            KeyboardHookProc(event);
-        }
-    });
+    const bool connected = source->ReadEvents(listener);
     --readDepth_;
-    if (!connected && hookHandle_.get() == observer) {
+    if (!connected && current()) {
         // A lost connection stays readable for ever; watching it would spin.
         RemoveHook();
     }
     if (readDepth_ == 0) {
         retired_.clear();
-    }
-}
-
-void modHook::KeyboardHookProc(const platform::KeyEvent& event) {
-    lastKeyEvent_ = RecordOf(event);
-    const bool captureKey =
-        event.keyCode != kKeyCodeNone &&
-        (event.keyCode == codes_.standardKeyCode || event.keyCode == codes_.regionKeyCode ||
-         event.keyCode == codes_.itemKeyCode);
-    if (captureKey && !event.released && !event.fromSoftware && pressWatcher_) {
-        pressWatcher_();
-    }
-    DispatchHotkey(lastKeyEvent_);
-}
-
-void modHook::DispatchHotkey(const KeyHookEvent& event) {
-    switch (MatchHotkey(codes_, event)) {
-    case HotkeyAction::StandardCapture:
-        Run(commands_.standardCapture);
-        break;
-    case HotkeyAction::ToggleAutoCapture:
-        Run(commands_.toggleAutoCapture);
-        break;
-    case HotkeyAction::StartRegionCapture:
-        Run(commands_.startRegionCapture);
-        break;
-    case HotkeyAction::StartItemCapture:
-        Run(commands_.startItemCapture);
-        break;
-    case HotkeyAction::None:
-        break;
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/key_observer.h"
+#include "platform/key_source.h"
 #include "triggers/hotkey_rules.h"
 
 #include <QObject>
@@ -12,66 +12,57 @@ class QSocketNotifier;
 
 namespace tavrel::triggers {
 
-// The global capture keys: watches every key of the desktop and, when a
-// capture key is released, runs its command. Keys are only watched, never
-// taken: the application with the focus gets them as well.
+// The global capture keys: binds the chosen keys on the desktop's key source
+// and hands on each command it reports. Whether the focused application gets
+// the keys as well depends on the desktop (platform/key_source.h).
 class modHook : public QObject {
     Q_OBJECT
   public:
-    struct Commands {
-        std::function<void()> standardCapture;
-        std::function<void()> toggleAutoCapture;
-        std::function<void()> startRegionCapture;
-        std::function<void()> startItemCapture;
-    };
-    // Opens the watch on the desktop's keys (the backend's observeKeys);
-    // null when that is impossible. An empty one: the desktop lets no keys
-    // be watched.
-    using Connect = std::function<std::unique_ptr<platform::KeyObserver>()>;
+    // Runs the command a capture key asked for.
+    using Run = std::function<void(platform::Command)>;
+    // Opens the desktop's key source (the backend's openKeys); null when
+    // that is impossible. An empty one: the desktop lets no program have
+    // global keys.
+    using Connect = std::function<std::unique_ptr<platform::KeySource>()>;
 
-    modHook(Commands commands, Connect connect, QObject* parent = nullptr);
+    modHook(Run run, Connect connect, QObject* parent = nullptr);
     ~modHook() override;
     modHook(const modHook&) = delete;
     modHook& operator=(const modHook&) = delete;
 
-    // Starts watching. When that fails no capture key works and nothing is
+    // Starts listening. When that fails no capture key works and nothing is
     // said, as before.
     void InstallHook();
     bool IsHookInstalled() const { return hookHandle_ != nullptr; }
-    // Stops watching; keys that were waiting are not dispatched any more.
+    // Stops listening; commands that were waiting are not run any more.
     void RemoveHook();
 
-    // One key event from the desktop: recorded as lastKeyEvent and dispatched.
-    void KeyboardHookProc(const platform::KeyEvent& event);
-    // Runs the command of the first capture key the event matches, if any.
-    void DispatchHotkey(const KeyHookEvent& event);
-
-    // Called when a capture key goes down on a keyboard (not sent by
-    // software): its release, a moment later, may start a capture, which can
+    // Called when a capture key may fire soon (on X11, as it goes down on a
+    // keyboard: its release, a moment later, may start a capture), which can
     // get ready meanwhile.
     void setPressWatcher(std::function<void()> watcher) { pressWatcher_ = std::move(watcher); }
 
-    // The key codes the key lists set and DispatchHotkey reads.
+    // The key codes the key lists set.
     HotkeyCodes& keyCodes() { return codes_; }
-    // Tells the desktop the keys of keyCodes() after they changed.
+    // The chords of keyCodes(), as the key source is told them.
+    std::vector<platform::Binding> bindings() const { return HotkeyBindings(codes_); }
+    // Tells the key source the chords of keyCodes() after they changed.
     void KeysChanged();
-    const KeyHookEvent& lastKeyEvent() const { return lastKeyEvent_; }
 
   private:
     void readEvents();
 
-    Commands commands_;
+    Run run_;
     Connect connect_;
     std::function<void()> pressWatcher_;
     HotkeyCodes codes_;
-    KeyHookEvent lastKeyEvent_;
-    std::unique_ptr<platform::KeyObserver> hookHandle_;
+    std::unique_ptr<platform::KeySource> hookHandle_;
     QSocketNotifier* notifier_ = nullptr;
     // A command may run nested event loops, inside which the hook can be
-    // removed. The observer whose events are being read then lives on until
+    // removed. The source whose events are being read then lives on until
     // the outermost read returns.
     int readDepth_ = 0;
-    std::vector<std::unique_ptr<platform::KeyObserver>> retired_;
+    std::vector<std::unique_ptr<platform::KeySource>> retired_;
 };
 
 } // namespace tavrel::triggers

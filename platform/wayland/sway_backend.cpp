@@ -2,7 +2,7 @@
 
 #include "platform/null/null_display.h"
 #include "platform/wayland/sway_display.h"
-#include "platform/wayland/sway_key_observer.h"
+#include "platform/wayland/sway_key_source.h"
 
 namespace tavrel::platform {
 
@@ -10,8 +10,8 @@ Backend MakeSwayBackend(const std::string& swaySocket, const std::string& waylan
     Backend backend;
     backend.display =
         OrNullDisplay(SwayDisplay::Connect(swaySocket, waylandDisplay), kSwayAbilities);
-    backend.observeKeys = [swaySocket]() -> std::unique_ptr<KeyObserver> {
-        return SwayKeyObserver::Connect(swaySocket);
+    backend.openKeys = [swaySocket]() -> std::unique_ptr<KeySource> {
+        return SwayKeySource::Connect(swaySocket);
     };
     return backend;
 }

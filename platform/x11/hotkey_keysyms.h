@@ -3,6 +3,8 @@
 // Keysyms of the capture keys and how a key's keysym is read. No xcb here, so
 // that the rules can be checked without a display.
 
+#include "platform/key_codes.h"
+
 #include <cstdint>
 #include <span>
 
@@ -27,13 +29,13 @@ constexpr bool IsAltKeysym(Keysym keysym) {
 
 // The key code of a capture key's keysym; 0 for any other keysym.
 constexpr std::int32_t KeyCodeForKeysym(Keysym keysym) {
-    if (keysym >= kKeysymF1 && keysym < kKeysymF1 + 12) {
-        return 112 + static_cast<std::int32_t>(keysym - kKeysymF1);
+    if (keysym >= kKeysymF1 && keysym < kKeysymF1 + kFunctionKeys) {
+        return kKeyCodeF1 + static_cast<std::int32_t>(keysym - kKeysymF1);
     }
-    if (keysym >= kKeysymKp1 && keysym < kKeysymKp1 + 9) {
-        return 97 + static_cast<std::int32_t>(keysym - kKeysymKp1);
+    if (keysym >= kKeysymKp1 && keysym < kKeysymKp1 + kKeypadDigits) {
+        return kKeyCodeKeypad1 + static_cast<std::int32_t>(keysym - kKeysymKp1);
     }
-    return 0;
+    return kKeyCodeNone;
 }
 
 constexpr bool IsKeypadKeysym(Keysym keysym) {

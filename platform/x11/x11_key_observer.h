@@ -1,13 +1,14 @@
 #pragma once
 
-#include "platform/key_observer.h"
 #include "platform/key_repeats.h"
 #include "platform/x11/hotkey_keysyms.h"
+#include "platform/x11/key_rules.h"
 #include "platform/x11/xcb_handles.h"
 
 #include <bitset>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -17,21 +18,27 @@
 
 namespace tavrel::platform::x11 {
 
-// Watches keys through XInput 2 raw events selected on the root window, on an
-// xcb connection of its own. Raw events reach every client that asks, also
-// while another client holds a keyboard grab, and asking for them takes no
-// key from anybody. Num Lock comes from XKB state events, the keyboard
+// Watches every key of the display through XInput 2 raw events selected on
+// the root window, on an xcb connection of its own. Raw events reach every
+// client that asks, also while another client holds a keyboard grab, and
+// asking for them takes no key from anybody: the application with the focus
+// gets its keys as always. Num Lock comes from XKB state events, the keyboard
 // mapping is read again whenever it changes.
-class X11KeyObserver final : public KeyObserver {
+class X11KeyObserver final {
   public:
     // Null when the display cannot be reached or lacks XInput 2.1 or XKB.
     static std::unique_ptr<X11KeyObserver> Connect(const std::string& name);
-    ~X11KeyObserver() override = default;
+    ~X11KeyObserver() = default;
     X11KeyObserver(const X11KeyObserver&) = delete;
     X11KeyObserver& operator=(const X11KeyObserver&) = delete;
 
-    int fileDescriptor() const override;
-    bool ReadEvents(const std::function<void(const KeyEvent&)>& report) override;
+    // Becomes readable when events wait to be read.
+    int fileDescriptor() const;
+    // Reads every waiting event and reports the key events in their order;
+    // the release of a held key's repeat is left out. report may run nested
+    // event loops that read again. Returns false once the display connection
+    // is lost: nothing will come any more.
+    bool ReadEvents(const std::function<void(const KeyEvent&)>& report);
 
   private:
     X11KeyObserver() = default;
@@ -89,11 +96,3 @@ class X11KeyObserver final : public KeyObserver {
 };
 
 } // namespace tavrel::platform::x11
-
-namespace tavrel::platform {
-
-// Watches the keys of the display named by DISPLAY (or the given name). Null
-// when the display cannot be reached or offers no way to watch its keys.
-std::unique_ptr<KeyObserver> ObserveKeys(const std::string& name = {});
-
-} // namespace tavrel::platform

@@ -31,7 +31,7 @@ TEST_P(BackendAbilities, StateWhatTheirDisplayAndKeysDo) {
     ASSERT_TRUE(backend.display);
     const Abilities abilities = backend.display->abilities();
     EXPECT_EQ(abilities.keys, GetParam().keys);
-    EXPECT_EQ(backend.observeKeys != nullptr, abilities.keys != KeyAccess::None);
+    EXPECT_EQ(backend.openKeys != nullptr, abilities.keys != KeyAccess::None);
     // Where the keys are heard apart they can only be watched keys.
     EXPECT_FALSE(abilities.pressAndReleaseApart && abilities.keys != KeyAccess::Watched);
     const Rect primary = backend.display->primaryMonitor();

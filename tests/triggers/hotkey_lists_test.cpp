@@ -1,5 +1,6 @@
 // The three key lists of the real main window, driven in the test process.
 #include "app/frm_main.h"
+#include "platform/x11/key_rules.h"
 #include "platform/x11/x11_backend.h"
 #include "tests/app/gui_test_support.h"
 
@@ -7,6 +8,7 @@
 #include <QTest>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace tavrel::test {
 namespace {
@@ -76,9 +78,14 @@ TEST_F(HotkeyListsTest, KeysSwappedByCodeBothStayAtTheirKeys) {
 
 TEST_F(HotkeyListsTest, TheHookCapturesWithTheKeyTheListHolds) {
     general().cboTecla->setCurrentText(QStringLiteral("Numpad 5"));
-    window_->hook().DispatchHotkey({123, triggers::kKeyFlagUp});
-    EXPECT_TRUE(folder_.files().empty()) << "F12 is no capture key any more";
-    window_->hook().DispatchHotkey({101, triggers::kKeyFlagUp});
+    // Released on an X11 keyboard, with the chords the hook binds now.
+    const auto released = [this](std::int32_t code) {
+        return platform::x11::CommandOf(window_->hook().bindings(), {code, true, false, false});
+    };
+    EXPECT_EQ(released(123), std::nullopt) << "F12 is no capture key any more";
+    const auto command = released(101);
+    ASSERT_EQ(command, platform::Command::StandardCapture);
+    window_->RunKeyCommand(*command);
     EXPECT_EQ(folder_.files(), std::vector<std::string>{"Screenshot0.jpg"});
 }
 

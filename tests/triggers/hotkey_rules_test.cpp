@@ -1,51 +1,95 @@
 #include "capture/option_lists.h"
 #include "platform/x11/hotkey_keysyms.h"
+#include "platform/x11/key_rules.h"
 #include "triggers/hotkey_rules.h"
 
 #include <array>
 #include <gtest/gtest.h>
+#include <optional>
+#include <vector>
 
 namespace tavrel::triggers {
 namespace {
 
-constexpr std::uint32_t kUp = kKeyFlagUp;
-constexpr std::uint32_t kAlt = kKeyFlagAltDown;
-constexpr std::uint32_t kInjected = kKeyFlagInjected;
-constexpr std::uint32_t kExtended = kKeyFlagExtended;
+using platform::Binding;
+using platform::Command;
+using platform::x11::CommandOf;
+using platform::x11::IsBoundKeyDown;
+using platform::x11::KeyEvent;
 
-TEST(HotkeyDispatch, OnlyAnExactReleaseOfAChosenKeyStartsItsCommand) {
-    const HotkeyCodes codes{123, 122, 121}; // F12, F11, F10
+// The chords of F12, F11 and F10, as the key lists start.
+const std::vector<Binding> kDefaultBindings = HotkeyBindings({123, 122, 121});
+
+KeyEvent Up(std::int32_t code, bool alt = false) {
+    return {code, true, alt, false};
+}
+
+TEST(HotkeyBindings, EachChosenKeyBindsItsChordsInTheOrderTheyAreMatched) {
+    EXPECT_EQ(kDefaultBindings, (std::vector<Binding>{{Command::StandardCapture, {123, false}},
+                                                      {Command::ToggleAuto, {123, true}},
+                                                      {Command::RegionCapture, {122, false}},
+                                                      {Command::ItemCapture, {121, false}}}));
+    // A list without a key binds nothing.
+    EXPECT_EQ(HotkeyBindings({123, 97, 0}),
+              (std::vector<Binding>{{Command::StandardCapture, {123, false}},
+                                    {Command::ToggleAuto, {123, true}},
+                                    {Command::RegionCapture, {97, false}}}));
+    EXPECT_TRUE(HotkeyBindings({}).empty());
+}
+
+TEST(X11KeyRules, OnlyAReleaseOnAKeyboardOfABoundChordFiresItsCommand) {
     struct Case {
-        KeyHookEvent event;
-        HotkeyAction expected;
+        KeyEvent event;
+        std::optional<Command> expected;
         const char* what;
     };
     const Case cases[] = {
-        {{123, kUp}, HotkeyAction::StandardCapture, "standard key released"},
-        {{123, kUp | kAlt}, HotkeyAction::ToggleAutoCapture, "standard key released with Alt"},
-        {{122, kUp}, HotkeyAction::StartRegionCapture, "region key released"},
-        {{121, kUp}, HotkeyAction::StartItemCapture, "item key released"},
-        {{122, kUp | kAlt}, HotkeyAction::None, "region key with Alt"},
-        {{121, kUp | kAlt}, HotkeyAction::None, "item key with Alt"},
-        {{123, 0}, HotkeyAction::None, "standard key pressed (or repeating)"},
-        {{123, kAlt}, HotkeyAction::None, "standard key pressed with Alt"},
-        {{123, kUp | kInjected}, HotkeyAction::None, "standard key sent by software"},
-        {{123, kUp | kAlt | kInjected}, HotkeyAction::None, "Alt+standard key sent by software"},
-        {{122, kUp | kInjected}, HotkeyAction::None, "region key sent by software"},
-        {{123, kUp | kExtended}, HotkeyAction::None, "extended key"},
-        {{120, kUp}, HotkeyAction::None, "a key no list holds"},
+        {Up(123), Command::StandardCapture, "standard key released"},
+        {Up(123, true), Command::ToggleAuto, "standard key released with Alt"},
+        {Up(122), Command::RegionCapture, "region key released"},
+        {Up(121), Command::ItemCapture, "item key released"},
+        {Up(122, true), std::nullopt, "region key with Alt"},
+        {Up(121, true), std::nullopt, "item key with Alt"},
+        {{123, false, false, false}, std::nullopt, "standard key pressed (or repeating)"},
+        {{123, false, true, false}, std::nullopt, "standard key pressed with Alt"},
+        {{123, true, false, true}, std::nullopt, "standard key sent by software"},
+        {{123, true, true, true}, std::nullopt, "Alt+standard key sent by software"},
+        {{122, true, false, true}, std::nullopt, "region key sent by software"},
+        {Up(platform::kKeyCodeNone), std::nullopt, "a key that is none of the capture keys"},
+        {Up(120), std::nullopt, "a key no list holds"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(MatchHotkey(codes, c.event), c.expected) << c.what;
+        EXPECT_EQ(CommandOf(kDefaultBindings, c.event), c.expected) << c.what;
     }
 }
 
-TEST(HotkeyDispatch, TheFirstMatchingRowWinsAndUnsetCodesMatchNoOtherKey) {
-    EXPECT_EQ(MatchHotkey({123, 123, 123}, {123, kUp}), HotkeyAction::StandardCapture);
-    EXPECT_EQ(MatchHotkey({121, 123, 123}, {123, kUp}), HotkeyAction::StartRegionCapture);
-    // Before any key is chosen the codes are 0, the code every other key
-    // has; such keys come flagged, so they still match nothing.
-    EXPECT_EQ(MatchHotkey({}, {kKeyCodeNone, kUp | kExtended}), HotkeyAction::None);
+TEST(X11KeyRules, TheFirstMatchingBindingWinsAndNoKeyMatchesAnUnchosenOne) {
+    EXPECT_EQ(CommandOf(HotkeyBindings({123, 123, 123}), Up(123)), Command::StandardCapture);
+    EXPECT_EQ(CommandOf(HotkeyBindings({121, 123, 123}), Up(123)), Command::RegionCapture);
+    // Before any key is chosen the codes are 0, the code every other key has.
+    EXPECT_EQ(CommandOf(HotkeyBindings({}), Up(platform::kKeyCodeNone)), std::nullopt);
+    const Binding unchosen[] = {{Command::StandardCapture, {platform::kKeyCodeNone, false}}};
+    EXPECT_EQ(CommandOf(unchosen, Up(platform::kKeyCodeNone)), std::nullopt);
+}
+
+TEST(X11KeyRules, ABoundKeyGoingDownOnAKeyboardMayFireSoon) {
+    const struct {
+        const char* what;
+        KeyEvent event;
+        bool mayFire;
+    } cases[] = {
+        {"standard key down", {123, false, false, false}, true},
+        {"standard key down with Alt", {123, false, true, false}, true},
+        {"region key down", {122, false, false, false}, true},
+        {"item key down", {121, false, false, false}, true},
+        {"another key down", {120, false, false, false}, false},
+        {"a key that is none of the keys", {platform::kKeyCodeNone, false, false, false}, false},
+        {"standard key sent by software", {123, false, false, true}, false},
+        {"standard key up", Up(123), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsBoundKeyDown(kDefaultBindings, c.event), c.mayFire) << c.what;
+    }
 }
 
 TEST(SelectHotkey, EveryListEntryGivesItsKeyCode) {

@@ -3,8 +3,10 @@
 // Keys from a real keyboard are covered by the program test under Xephyr.
 #include "platform/x11/hotkey_keysyms.h"
 #include "platform/x11/x11_key_observer.h"
+#include "platform/x11/x11_key_source.h"
 #include "platform/x11/xcb_handles.h"
 #include "tests/support/test_display.h"
+#include "triggers/hotkey_rules.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
@@ -13,7 +15,7 @@
 #include <vector>
 #include <xcb/xtest.h>
 
-namespace tavrel::platform {
+namespace tavrel::platform::x11 {
 
 bool operator==(const KeyEvent& a, const KeyEvent& b) {
     return a.keyCode == b.keyCode && a.released == b.released && a.altHeld == b.altHeld &&
@@ -25,8 +27,6 @@ void PrintTo(const KeyEvent& e, std::ostream* out) {
 }
 
 namespace {
-
-using namespace platform::x11;
 
 constexpr Keysym kKpEnd = 0xff9c;
 constexpr Keysym kCapsLock = 0xffe5;
@@ -89,7 +89,7 @@ class FakeKeyboard {
 };
 
 // Reads from the observer until `count` key events came or the wait is over.
-std::vector<KeyEvent> Collect(KeyObserver& observer, std::size_t count) {
+std::vector<KeyEvent> Collect(X11KeyObserver& observer, std::size_t count) {
     std::vector<KeyEvent> events;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (events.size() < count && std::chrono::steady_clock::now() < deadline) {
@@ -114,7 +114,7 @@ class KeyObserverTest : public ::testing::Test {
     void SetUp() override {
         display_ = test::TestDisplay::Start();
         ASSERT_TRUE(display_);
-        observer_ = ObserveKeys(display_->name());
+        observer_ = X11KeyObserver::Connect(display_->name());
         ASSERT_TRUE(observer_);
         keyboard_ = std::make_unique<FakeKeyboard>(display_->name());
     }
@@ -125,7 +125,7 @@ class KeyObserverTest : public ::testing::Test {
     }
 
     std::unique_ptr<test::TestDisplay> display_;
-    std::unique_ptr<KeyObserver> observer_;
+    std::unique_ptr<X11KeyObserver> observer_;
     std::unique_ptr<FakeKeyboard> keyboard_;
 };
 
@@ -214,8 +214,31 @@ TEST_F(KeyObserverTest, SaysSoWhenTheDisplayIsGone) {
 }
 
 TEST(KeyObserver, NoDisplayGivesNoObserver) {
-    EXPECT_EQ(ObserveKeys(":9999"), nullptr);
+    EXPECT_EQ(X11KeyObserver::Connect(":9999"), nullptr);
+    EXPECT_EQ(X11KeySource::Connect(":9999"), nullptr);
+}
+
+// Keys a program sends are never the user asking for a capture, even while
+// another key held down on a keyboard makes the display ready.
+TEST_F(KeyObserverTest, TheKeySourceFiresNothingForKeysSentBySoftware) {
+    const auto source = X11KeySource::Connect(display_->name());
+    ASSERT_TRUE(source);
+    ASSERT_TRUE(source->Bind(triggers::HotkeyBindings({123, 122, 121})));
+    keyboard_->Tap(kF12);
+    keyboard_->Press(kKeysymAltL);
+    keyboard_->Tap(kF12);
+    keyboard_->Release(kKeysymAltL);
+    keyboard_->Tap(kKeysymF1 + 10);
+    keyboard_->Tap(kKeysymF1 + 9);
+    keyboard_->Sync();
+    // The display sends each event to both connections at once: once the
+    // observer beside the source has them all, the source has them too.
+    ASSERT_EQ(Collect(*observer_, 10).size(), 10U);
+    int reported = 0;
+    const KeyListener listener{[&] { ++reported; }, [&](Command) { ++reported; }};
+    ASSERT_TRUE(source->ReadEvents(listener));
+    EXPECT_EQ(reported, 0);
 }
 
 } // namespace
-} // namespace tavrel::platform
+} // namespace tavrel::platform::x11

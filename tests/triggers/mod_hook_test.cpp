@@ -1,5 +1,5 @@
 // The keyboard hook over a key source of the test's own: a pipe wakes the
-// event loop as the display connection would.
+// event loop as the desktop connection would.
 #include "triggers/mod_hook.h"
 
 #include <QCoreApplication>
@@ -7,6 +7,7 @@
 #include <deque>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -14,7 +15,12 @@
 namespace tavrel::triggers {
 namespace {
 
-using platform::KeyEvent;
+using platform::Binding;
+using platform::Command;
+
+// One thing the source tells: a command fired, or (none) that one may fire soon.
+using Report = std::optional<Command>;
+constexpr Report kMayFire = std::nullopt;
 
 // What the test feeds in, and what it sees of the key source.
 struct Feed {
@@ -27,40 +33,44 @@ struct Feed {
         ::close(fds[0]);
         ::close(fds[1]);
     }
-    void Send(std::initializer_list<KeyEvent> keys) {
-        events.insert(events.end(), keys);
+    void Send(std::initializer_list<Report> reports) {
+        waiting.insert(waiting.end(), reports);
         Wake();
     }
     void Wake() { (void)!::write(fds[1], "k", 1); }
 
     int fds[2] = {-1, -1};
-    std::deque<KeyEvent> events;
-    std::vector<std::vector<platform::WatchedKey>> watched; // every list the hook told
-    bool lost = false; // the display went away: readable for ever
-    bool open = false; // a source exists
+    std::deque<Report> waiting;
+    std::vector<std::vector<Binding>> bound; // every list the hook told
+    bool lost = false;                       // the desktop went away: readable for ever
+    bool open = false;                       // a source exists
 };
 
-class FakeKeySource final : public platform::KeyObserver {
+class FakeKeySource final : public platform::KeySource {
   public:
     explicit FakeKeySource(Feed& feed) : feed_(feed) { feed_.open = true; }
     ~FakeKeySource() override { feed_.open = false; }
     int fileDescriptor() const override { return feed_.fds[0]; }
-    bool ReadEvents(const std::function<void(const KeyEvent&)>& report) override {
+    bool ReadEvents(const platform::KeyListener& listener) override {
         if (feed_.lost) {
             return false; // the descriptor stays readable
         }
         char drain[64];
         while (::read(feed_.fds[0], drain, sizeof drain) > 0) {
         }
-        while (!feed_.events.empty()) {
-            const KeyEvent key = feed_.events.front();
-            feed_.events.pop_front();
-            report(key);
+        while (!feed_.waiting.empty()) {
+            const Report report = feed_.waiting.front();
+            feed_.waiting.pop_front();
+            if (report) {
+                listener.fired(*report);
+            } else {
+                listener.mayFire();
+            }
         }
         return true;
     }
-    bool Watch(const std::vector<platform::WatchedKey>& keys) override {
-        feed_.watched.push_back(keys);
+    bool Bind(std::span<const Binding> bindings) override {
+        feed_.bound.emplace_back(bindings.begin(), bindings.end());
         return true;
     }
 
@@ -79,129 +89,90 @@ bool WaitFor(const std::function<bool()>& condition) {
     return true;
 }
 
-KeyEvent Release(std::int32_t code, bool alt = false, bool software = false) {
-    return {code, true, alt, software};
-}
-KeyEvent Press(std::int32_t code) {
-    return {code, false, false, false};
-}
-
 class HookTest : public ::testing::Test {
   protected:
-    modHook::Commands Recording() {
-        return {[this] { ran_.push_back("standard"); }, [this] { ran_.push_back("toggle"); },
-                [this] { ran_.push_back("region"); }, [this] { ran_.push_back("item"); }};
+    modHook::Run Recording() {
+        return [this](Command command) { ran_.push_back(command); };
     }
     modHook::Connect Source() {
         return [this] { return std::make_unique<FakeKeySource>(feed_); };
     }
     // Processes events until the source has handed out everything fed.
     bool Drain() {
-        return WaitFor([this] { return feed_.events.empty(); });
+        return WaitFor([this] { return feed_.waiting.empty(); });
     }
 
     Feed feed_;
-    std::vector<std::string> ran_;
+    std::vector<Command> ran_;
 };
 
-TEST_F(HookTest, ReleasesOfTheChosenKeysRunTheirCommands) {
+TEST_F(HookTest, EveryCommandTheSourceReportsRunsInItsOrder) {
     modHook hook(Recording(), Source());
     hook.keyCodes() = {123, 122, 121};
     hook.InstallHook();
     ASSERT_TRUE(hook.IsHookInstalled());
 
-    feed_.Send({Press(123), Release(123), Release(123, true), Release(122), Release(121),
-                Release(122, true), Release(123, false, true), Release(120)});
+    feed_.Send({kMayFire, Command::StandardCapture, Command::ToggleAuto, Command::RegionCapture,
+                Command::ItemCapture, Command::StandardCapture});
     ASSERT_TRUE(Drain());
-    EXPECT_EQ(ran_, (std::vector<std::string>{"standard", "toggle", "region", "item"}));
+    EXPECT_EQ(ran_, (std::vector<Command>{Command::StandardCapture, Command::ToggleAuto,
+                                          Command::RegionCapture, Command::ItemCapture,
+                                          Command::StandardCapture}));
 }
 
-TEST_F(HookTest, RecordsEachEventWithItsFlags) {
-    modHook hook(Recording(), Source());
-    hook.InstallHook();
-    const struct {
-        KeyEvent event;
-        std::uint32_t flags;
-    } cases[] = {
-        {Press(123), 0},
-        {Release(123), kKeyFlagUp},
-        {Release(123, true), kKeyFlagUp | kKeyFlagAltDown},
-        {Release(123, true, true), kKeyFlagUp | kKeyFlagAltDown | kKeyFlagInjected},
-        {Release(kKeyCodeNone), kKeyFlagUp | kKeyFlagExtended},
-    };
-    for (const auto& c : cases) {
-        feed_.Send({c.event});
-        ASSERT_TRUE(Drain());
-        EXPECT_EQ(hook.lastKeyEvent().vkCode, c.event.keyCode);
-        EXPECT_EQ(hook.lastKeyEvent().flags, c.flags) << c.event.keyCode;
-    }
-    // Before any key is chosen, the codes are 0: other keys still start nothing.
-    EXPECT_TRUE(ran_.empty());
-}
-
-TEST_F(HookTest, ACaptureKeyGoingDownOnAKeyboardTellsThePressWatcher) {
+TEST_F(HookTest, ACommandThatMayFireSoonTellsThePressWatcherAndRunsNothing) {
     modHook hook(Recording(), Source());
     hook.keyCodes() = {123, 122, 121};
     int watched = 0;
     hook.setPressWatcher([&] { ++watched; });
     hook.InstallHook();
-    const struct {
-        const char* what;
-        KeyEvent event;
-        int watched;
-    } cases[] = {
-        {"standard key down", Press(123), 1},
-        {"region key down", Press(122), 1},
-        {"item key down", Press(121), 1},
-        {"another key down", Press(120), 0},
-        {"a key that is none of the keys", Press(kKeyCodeNone), 0},
-        {"standard key sent by software", {123, false, false, true}, 0},
-        {"standard key up", Release(123), 0},
-    };
-    for (const auto& c : cases) {
-        watched = 0;
-        feed_.Send({c.event});
-        ASSERT_TRUE(Drain());
-        EXPECT_EQ(watched, c.watched) << c.what;
-    }
+    feed_.Send({kMayFire, kMayFire});
+    ASSERT_TRUE(Drain());
+    EXPECT_EQ(watched, 2);
+    EXPECT_TRUE(ran_.empty());
+    feed_.Send({Command::StandardCapture});
+    ASSERT_TRUE(Drain());
+    EXPECT_EQ(watched, 2);
 }
 
-// Desktops that pass on only the keys they were told of (sway) learn the
-// keys when the hook starts and again after every change.
-TEST_F(HookTest, TellsTheKeySourceItsKeysAtStartAndAfterEachChange) {
-    using platform::WatchedKey;
+// Desktops that bind the keys (sway) learn them when the hook starts and
+// again after every change.
+TEST_F(HookTest, BindsTheChosenKeysAtStartAndAfterEachChange) {
     modHook hook(Recording(), Source());
     hook.keyCodes() = {123, 122, 121};
     hook.InstallHook();
-    ASSERT_EQ(feed_.watched.size(), 1U);
-    EXPECT_EQ(feed_.watched.back(),
-              (std::vector<WatchedKey>{{123, false}, {123, true}, {122, false}, {121, false}}));
+    ASSERT_EQ(feed_.bound.size(), 1U);
+    EXPECT_EQ(feed_.bound.back(), (std::vector<Binding>{{Command::StandardCapture, {123, false}},
+                                                        {Command::ToggleAuto, {123, true}},
+                                                        {Command::RegionCapture, {122, false}},
+                                                        {Command::ItemCapture, {121, false}}}));
 
     hook.keyCodes().regionKeyCode = 97;
     hook.keyCodes().itemKeyCode = 0; // a list without a key
     hook.KeysChanged();
-    ASSERT_EQ(feed_.watched.size(), 2U);
-    EXPECT_EQ(feed_.watched.back(),
-              (std::vector<WatchedKey>{{123, false}, {123, true}, {97, false}}));
+    ASSERT_EQ(feed_.bound.size(), 2U);
+    EXPECT_EQ(feed_.bound.back(), (std::vector<Binding>{{Command::StandardCapture, {123, false}},
+                                                        {Command::ToggleAuto, {123, true}},
+                                                        {Command::RegionCapture, {97, false}}}));
 
     hook.RemoveHook();
     hook.KeysChanged(); // no source to tell
-    EXPECT_EQ(feed_.watched.size(), 2U);
+    EXPECT_EQ(feed_.bound.size(), 2U);
 }
 
 TEST_F(HookTest, WithoutAKeySourceNothingIsInstalled) {
-    modHook hook(Recording(), [] { return std::unique_ptr<platform::KeyObserver>(); });
+    modHook hook(Recording(), [] { return std::unique_ptr<platform::KeySource>(); });
     hook.InstallHook();
     EXPECT_FALSE(hook.IsHookInstalled());
     hook.RemoveHook();
     EXPECT_FALSE(hook.IsHookInstalled());
 }
 
-TEST_F(HookTest, AfterRemovingTheHookNoKeyRunsACommand) {
+TEST_F(HookTest, AfterRemovingTheHookNoCommandRuns) {
     modHook hook(Recording(), Source());
     hook.keyCodes() = {123, 122, 121};
     hook.InstallHook();
-    feed_.Send({Release(123)});
+    feed_.Send({Command::StandardCapture});
     hook.RemoveHook();
     EXPECT_FALSE(hook.IsHookInstalled());
     EXPECT_FALSE(feed_.open);
@@ -209,20 +180,20 @@ TEST_F(HookTest, AfterRemovingTheHookNoKeyRunsACommand) {
     EXPECT_TRUE(ran_.empty());
 }
 
-TEST_F(HookTest, ACommandMayRemoveTheHookWhileKeysWait) {
+TEST_F(HookTest, ACommandMayRemoveTheHookWhileCommandsWait) {
     modHook* self = nullptr;
-    modHook::Commands commands = Recording();
-    commands.standardCapture = [&] {
-        ran_.push_back("standard");
-        self->RemoveHook();
-    };
-    modHook hook(commands, Source());
+    modHook hook(
+        [&](Command command) {
+            ran_.push_back(command);
+            self->RemoveHook();
+        },
+        Source());
     self = &hook;
     hook.keyCodes() = {123, 122, 121};
     hook.InstallHook();
-    feed_.Send({Release(123), Release(122)});
+    feed_.Send({Command::StandardCapture, Command::RegionCapture});
     ASSERT_TRUE(Drain());
-    EXPECT_EQ(ran_, std::vector<std::string>{"standard"});
+    EXPECT_EQ(ran_, std::vector<Command>{Command::StandardCapture});
     EXPECT_FALSE(hook.IsHookInstalled());
     EXPECT_FALSE(feed_.open);
 }
