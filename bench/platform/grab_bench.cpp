@@ -109,9 +109,17 @@ int main() {
     }
 
     // The first grab of a process fills fresh memory: shown on its own.
-    bool ok = true;
-    const double firstMs = TimeMs([&] { ok = !tavrel::capture::GrabScreen(*display)->empty(); });
-    auto grabScreen = [&] { ok = !tavrel::capture::GrabScreen(*display)->empty() && ok; };
+    // The X11 display answers before the grab returns.
+    bool ok = false;
+    const double firstMs = TimeMs([&] {
+        tavrel::capture::GrabScreenThen(*display, [&](auto picture) { ok = !picture->empty(); });
+    });
+    auto grabScreen = [&] {
+        bool grabbed = false;
+        tavrel::capture::GrabScreenThen(*display,
+                                        [&](auto picture) { grabbed = !picture->empty(); });
+        ok = grabbed && ok;
+    };
     auto grabBare = [&] { ok = bare.Grab(root) && ok; };
     auto grabPlain = [&] {
         ok = WaitReply(xcb_get_image_reply, c,
