@@ -200,8 +200,8 @@ void ItemCapture::CaptureWindow(platform::WindowId window) {
     capture::GrabWindowThen(
         display_, window,
         [this, alive = std::weak_ptr(alive_), hidePicker](capture::CapturedPicturePtr picture) {
-            // Gone with the window while the screen was read: nothing
-            // is saved, as for a capture never asked for.
+            // Gone with the main window while the screen was read:
+            // nothing is saved, as for a capture never asked for.
             if (alive.expired()) {
                 return;
             }
