@@ -5,6 +5,8 @@
 #include "capture/image_writer.h"
 #include "capture/target_size.h"
 
+#include <optional>
+
 namespace tavrel::app {
 namespace {
 
@@ -23,13 +25,9 @@ capture::ExpectedCapture ExpectedStandardCapture(const capture::Settings& settin
 // Keeps the page reads from being left out by the compiler.
 volatile std::uint8_t gTouched = 0;
 
-void WarmGrab(platform::Display& display, platform::Rect screen) {
-    if (screen.empty()) {
-        return;
-    }
-    // The pixels go back to the display's pool when dropped; reading a byte
-    // of each page maps it in this program as well.
-    const auto pixels = display.readScreen(screen);
+// The pixels go back to the display's pool when dropped; reading a byte of
+// each page maps it in this program as well.
+void TouchPages(const std::optional<platform::GrabbedPixels>& pixels) {
     if (!pixels || !pixels->storage) {
         return;
     }
@@ -40,6 +38,15 @@ void WarmGrab(platform::Display& display, platform::Rect screen) {
         sum = static_cast<std::uint8_t>(sum + bytes[at]);
     }
     gTouched = sum;
+}
+
+void WarmGrab(platform::Display& display, platform::Rect screen) {
+    if (screen.empty()) {
+        return;
+    }
+    // The answer touches nothing of the preparation, which may be gone by
+    // the time a display that answers later does.
+    display.readScreenThen(screen, TouchPages);
 }
 
 } // namespace

@@ -14,20 +14,13 @@ CapturedPicturePtr EmptyPicture() {
     return std::make_shared<const CapturedPicture>();
 }
 
-CapturedPicturePtr ReadArea(platform::Display& display, platform::Rect area) {
-    if (area.empty()) {
-        return EmptyPicture();
-    }
-    auto pixels = display.readScreen(area);
-    return pixels ? WrapBitmapAsPicture(std::move(*pixels)) : EmptyPicture();
-}
-
 } // namespace
 
-CapturedPicturePtr GrabWindowArea(platform::Display& display, platform::WindowId window,
-                                  bool clientArea, int left, int top, int width, int height) {
+void GrabWindowAreaThen(platform::Display& display, platform::WindowId window, bool clientArea,
+                        int left, int top, int width, int height, PictureDone done) {
     if (width <= 0 || height <= 0) {
-        return EmptyPicture();
+        done(EmptyPicture());
+        return;
     }
     platform::Point origin;
     // The root's origin is fixed; asking the server would only cost time on
@@ -35,7 +28,8 @@ CapturedPicturePtr GrabWindowArea(platform::Display& display, platform::WindowId
     if (window != display.root()) {
         auto rect = clientArea ? display.clientRect(window) : display.outerRect(window);
         if (!rect) {
-            return EmptyPicture();
+            done(EmptyPicture());
+            return;
         }
         origin = {rect->x, rect->y};
     }
@@ -44,29 +38,32 @@ CapturedPicturePtr GrabWindowArea(platform::Display& display, platform::WindowId
     constexpr long long kMin = std::numeric_limits<int>::min();
     constexpr long long kMax = std::numeric_limits<int>::max();
     if (x < kMin || x > kMax || y < kMin || y > kMax) {
-        return EmptyPicture();
+        done(EmptyPicture());
+        return;
     }
-    return ReadArea(display, {static_cast<int>(x), static_cast<int>(y), width, height});
+    GrabAreaThen(display, {static_cast<int>(x), static_cast<int>(y), width, height},
+                 std::move(done));
 }
 
-CapturedPicturePtr GrabScreen(platform::Display& display) {
+void GrabScreenThen(platform::Display& display, PictureDone done) {
     const platform::Rect monitor = display.primaryMonitor();
-    return GrabWindowArea(display, display.root(), false, monitor.x, monitor.y, monitor.width,
-                          monitor.height);
+    GrabWindowAreaThen(display, display.root(), false, monitor.x, monitor.y, monitor.width,
+                       monitor.height, std::move(done));
 }
 
-CapturedPicturePtr GrabWindow(platform::Display& display, platform::WindowId window) {
-    if (window == 0) {
-        return EmptyPicture();
-    }
+void GrabWindowThen(platform::Display& display, platform::WindowId window, PictureDone done) {
     // Read the rectangle just asked for rather than asking again through
-    // GrabWindowArea: a window moving in between would otherwise be cut.
-    auto rect = display.outerRect(window);
-    return rect ? ReadArea(display, *rect) : EmptyPicture();
+    // GrabWindowAreaThen: a window moving in between would otherwise be cut.
+    const auto rect = window != 0 ? display.outerRect(window) : std::nullopt;
+    if (!rect) {
+        done(EmptyPicture());
+        return;
+    }
+    GrabAreaThen(display, *rect, std::move(done));
 }
 
-CapturedPicturePtr GrabForegroundWindow(platform::Display& display) {
-    return GrabWindow(display, display.activeWindow());
+void GrabForegroundWindowThen(platform::Display& display, PictureDone done) {
+    GrabWindowThen(display, display.activeWindow(), std::move(done));
 }
 
 void GrabAreaThen(platform::Display& display, platform::Rect area, PictureDone done) {

@@ -61,16 +61,17 @@ class Display {
     // on displays that do.
     virtual std::vector<WindowPlace> windows() { return {}; }
     // The pixels of a rectangle given in root coordinates, as they are on the
-    // screen. Parts outside the screen read as black. Empty on failure.
-    virtual std::optional<GrabbedPixels> readScreen(Rect area) = 0;
-    // The same pixels, handed to `done` once read: at once where the display
-    // reads them itself, later (from the event loop) where it must ask
-    // another process for them. done runs exactly once unless the display
-    // goes first.
+    // screen, handed to `done`: parts outside the screen read as black; none
+    // on failure. done is called exactly once, on the thread that asked (the
+    // window's): before this returns where the display reads the pixels
+    // itself, later from that thread's event loop where it must ask another
+    // process for them. A display destroyed before it answers drops done
+    // uncalled. Whoever asks must not rely on being called at once, and must
+    // guard what done touches if that may go before the answer comes.
     using PixelsRead = std::function<void(std::optional<GrabbedPixels>)>;
-    virtual void readScreenThen(Rect area, PixelsRead done) { done(readScreen(area)); }
+    virtual void readScreenThen(Rect area, PixelsRead done) = 0;
     // The same with the pointer in the picture, on displays that say
-    // copiesPointer.
+    // copiesPointer; the same promises.
     virtual void readScreenWithPointerThen(Rect area, PixelsRead done) {
         readScreenThen(area, std::move(done));
     }

@@ -33,8 +33,26 @@ bool FakeDisplay::isChildOrOwned(WindowId window) {
     return it != windows_.end() && it->second.childOrOwned;
 }
 
-std::optional<GrabbedPixels> FakeDisplay::readScreen(Rect area) {
+void FakeDisplay::readScreenThen(Rect area, PixelsRead done) {
     reads_.push_back(area);
+    if (answerLater_) {
+        held_.emplace_back(area, std::move(done));
+        return;
+    }
+    done(Read(area));
+}
+
+std::size_t FakeDisplay::AnswerReads() {
+    // Taken first: an answer may ask for the next read.
+    auto held = std::move(held_);
+    held_.clear();
+    for (auto& [area, done] : held) {
+        done(Read(area));
+    }
+    return held.size();
+}
+
+std::optional<GrabbedPixels> FakeDisplay::Read(Rect area) const {
     if (area.empty()) {
         return std::nullopt;
     }

@@ -2,6 +2,7 @@
 
 #include "platform/display.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -52,8 +53,14 @@ class FakeDisplay final : public Display {
     // of the content, read as Indexed8.
     void SetPalette(std::optional<Palette> palette) { palette_ = palette; }
 
-    // Every rectangle readScreen was asked for, oldest first.
+    // Every rectangle a read was asked for, oldest first.
     const std::vector<Rect>& readRequests() const { return reads_; }
+    // Reads answered later, as a display does that must ask another process:
+    // each is held until AnswerReads (the pixels are those of that moment).
+    // Reads answer at once by default.
+    void AnswerLater(bool later) { answerLater_ = later; }
+    // Answers the reads held so far, oldest first; returns how many.
+    std::size_t AnswerReads();
 
     Abilities abilities() const override { return abilities_; }
     WindowId root() const override { return kRoot; }
@@ -68,9 +75,11 @@ class FakeDisplay final : public Display {
     WindowId windowUnderPointer() override { return underPointer_; }
     std::optional<Point> pointerPosition() override { return pointer_; }
     bool isChildOrOwned(WindowId window) override;
-    std::optional<GrabbedPixels> readScreen(Rect area) override;
+    void readScreenThen(Rect area, PixelsRead done) override;
 
   private:
+    std::optional<GrabbedPixels> Read(Rect area) const;
+
     Abilities abilities_{.readsScreen = true,
                          .tracksPointer = true,
                          .listsWindows = false,
@@ -91,6 +100,8 @@ class FakeDisplay final : public Display {
     Content content_ = DefaultContent;
     std::optional<Palette> palette_;
     std::vector<Rect> reads_;
+    bool answerLater_ = false;
+    std::vector<std::pair<Rect, PixelsRead>> held_;
 };
 
 } // namespace tavrel::platform

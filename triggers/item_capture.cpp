@@ -197,12 +197,22 @@ void ItemCapture::CaptureWindow(platform::WindowId window) {
                             !platform::Intersect(*pickerFrame, *area).empty() &&
                             !Inside(*area, *pickerFrame);
     Uncover(area, hidePicker ? picker : nullptr);
-    capture::CapturedPicturePtr picture = capture::GrabWindow(display_, window);
-    save_(std::move(picture), context_.settings().resizeItem == capture::kSet);
-    // Saving may have let the picker go meanwhile.
-    if (frmCross* still = frmCross_.data(); hidePicker && still != nullptr && !still->closing()) {
-        still->show();
-    }
+    capture::GrabWindowThen(
+        display_, window,
+        [this, alive = std::weak_ptr(alive_), hidePicker](capture::CapturedPicturePtr picture) {
+            // Gone with the main window while the screen was read:
+            // nothing is saved, as for a capture never asked for.
+            if (alive.expired()) {
+                return;
+            }
+            save_(std::move(picture), context_.settings().resizeItem == capture::kSet);
+            // Saving, or the wait for the pixels, may have let the
+            // picker go meanwhile.
+            if (frmCross* still = frmCross_.data();
+                hidePicker && still != nullptr && !still->closing()) {
+                still->show();
+            }
+        });
 }
 
 } // namespace tavrel::triggers
@@ -239,10 +249,15 @@ bool ItemCapture::StartFrozenPick() {
     platform::ProcessPendingEvents();
     const platform::Rect screen = display_.primaryMonitor();
     freezing_ = true;
-    capture::GrabAreaThen(display_, screen, [this, screen](capture::CapturedPicturePtr picture) {
-        freezing_ = false;
-        ShowFrozen(std::move(picture), screen);
-    });
+    capture::GrabAreaThen(
+        display_, screen,
+        [this, alive = std::weak_ptr(alive_), screen](capture::CapturedPicturePtr picture) {
+            if (alive.expired()) {
+                return;
+            }
+            freezing_ = false;
+            ShowFrozen(std::move(picture), screen);
+        });
     return true;
 }
 

@@ -76,6 +76,8 @@ class ItemCapture final : public PickHandler {
     platform::WindowId pickedWindow_ = 0;
     platform::WindowId highlightedWindow_ = 0;
     std::optional<platform::Rect> outlined_; // what the outline frames now
+    // Expires with this object: a read answered later finds it gone.
+    std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };
 
 } // namespace tavrel::triggers

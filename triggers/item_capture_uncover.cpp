@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <thread>
 
 namespace tavrel::triggers {
@@ -14,7 +16,14 @@ constexpr auto kPollInterval = std::chrono::milliseconds(4);
 
 std::vector<std::uint8_t> CoveredParts::Read(platform::Rect rect) {
     std::vector<std::uint8_t> packed;
-    auto pixels = display_.readScreen(rect);
+    // The wait holds the window's thread, so only an answer given at once
+    // can be compared; one given later lands here after the wait and is
+    // dropped with the slot.
+    auto answer = std::make_shared<std::optional<platform::GrabbedPixels>>();
+    display_.readScreenThen(rect, [answer](std::optional<platform::GrabbedPixels> pixels) {
+        *answer = std::move(pixels);
+    });
+    const std::optional<platform::GrabbedPixels>& pixels = *answer;
     if (!pixels || !pixels->storage) {
         return packed;
     }

@@ -12,7 +12,9 @@ namespace tavrel::triggers {
 // of a window about to be captured. Taken off the screen, they can stay in
 // its pixels for a while: a compositor repaints in its next frame, and where
 // a window has no background the server leaves the old pixels until its
-// program redraws them. The capture waits until they are gone.
+// program redraws them. The capture waits until they are gone. Only a
+// display that reads at once can be watched so: where the answer comes later
+// nothing is remembered and nothing waited for.
 class CoveredParts {
   public:
     explicit CoveredParts(platform::Display& display) : display_(display) {}

@@ -151,12 +151,15 @@ int main() {
         std::string ext(format);
         std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
         const int n = std::string(format) == "GIF" ? 5 : runs;
-        saver.SaveCapture(tavrel::capture::GrabScreen(*screen), false,
-                          tavrel::capture::InterpolationMode::HighQualityBilinear); // warm up
-        const double ms = MedianMs(n, [&] {
-            saver.SaveCapture(tavrel::capture::GrabScreen(*screen), false,
-                              tavrel::capture::InterpolationMode::HighQualityBilinear);
-        });
+        // The X11 display answers before the grab returns.
+        const auto grabAndSave = [&] {
+            tavrel::capture::GrabScreenThen(*screen, [&](tavrel::capture::CapturedPicturePtr p) {
+                saver.SaveCapture(std::move(p), false,
+                                  tavrel::capture::InterpolationMode::HighQualityBilinear);
+            });
+        };
+        grabAndSave(); // warm up
+        const double ms = MedianMs(n, grabAndSave);
         ours.push_back(
             {std::string("ours ") + format, ms, fs::file_size(folder / ("capture." + ext))});
     }

@@ -1,6 +1,6 @@
-// How much a full-screen GrabScreen costs over the X requests underneath it:
+// How much a full-screen GrabScreenThen costs over the X requests underneath it:
 // a bare MIT-SHM GetImage loop on one reused segment, and plain GetImage.
-// All run on the same private Xvfb. GrabScreen and the bare loop alternate
+// All run on the same private Xvfb. GrabScreenThen and the bare loop alternate
 // grab by grab, each going first half of the time, so that drift of the
 // machine and cache warmth fall on both alike.
 
@@ -109,9 +109,17 @@ int main() {
     }
 
     // The first grab of a process fills fresh memory: shown on its own.
-    bool ok = true;
-    const double firstMs = TimeMs([&] { ok = !tavrel::capture::GrabScreen(*display)->empty(); });
-    auto grabScreen = [&] { ok = !tavrel::capture::GrabScreen(*display)->empty() && ok; };
+    // The X11 display answers before the grab returns.
+    bool ok = false;
+    const double firstMs = TimeMs([&] {
+        tavrel::capture::GrabScreenThen(*display, [&](auto picture) { ok = !picture->empty(); });
+    });
+    auto grabScreen = [&] {
+        bool grabbed = false;
+        tavrel::capture::GrabScreenThen(*display,
+                                        [&](auto picture) { grabbed = !picture->empty(); });
+        ok = grabbed && ok;
+    };
     auto grabBare = [&] { ok = bare.Grab(root) && ok; };
     auto grabPlain = [&] {
         ok = WaitReply(xcb_get_image_reply, c,
@@ -154,11 +162,11 @@ int main() {
     std::printf("%dx%d root grab on Xvfb, medians\n", kWidth, kHeight);
     std::printf("  bare shm_get_image loop   %7.3f ms   1.00\n", bareMedian);
     std::printf(
-        "  GrabScreen                %7.3f ms   %.2f x bare (median of paired ratios %.2f)\n",
+        "  GrabScreenThen            %7.3f ms   %.2f x bare (median of paired ratios %.2f)\n",
         screenMedian, screenMedian / bareMedian, Median(pairRatios));
     std::printf("  plain get_image loop      %7.3f ms   %.2f x bare\n", plainMedian,
                 plainMedian / bareMedian);
-    std::printf("  first GrabScreen of the process: %.1f ms, %.1f x a later one\n", firstMs,
+    std::printf("  first GrabScreenThen of the process: %.1f ms, %.1f x a later one\n", firstMs,
                 firstMs / screenMedian);
     return 0;
 }

@@ -26,7 +26,7 @@ class NullDisplay final : public Display {
     WindowId windowUnderPointer() override { return 0; }
     std::optional<Point> pointerPosition() override { return std::nullopt; }
     bool isChildOrOwned(WindowId /*window*/) override { return false; }
-    std::optional<GrabbedPixels> readScreen(Rect /*area*/) override { return std::nullopt; }
+    void readScreenThen(Rect /*area*/, PixelsRead done) override { done(std::nullopt); }
 
   private:
     Abilities abilities_;

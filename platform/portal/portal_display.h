@@ -44,8 +44,8 @@ class PortalDisplay final : public QObject, protected QDBusContext, public Displ
     WindowId windowUnderPointer() override { return 0; }
     std::optional<Point> pointerPosition() override { return std::nullopt; }
     bool isChildOrOwned(WindowId) override { return false; }
-    // Empty: the portal answers only through readScreenThen.
-    std::optional<GrabbedPixels> readScreen(Rect) override { return std::nullopt; }
+    // Answers later, from the event loop, once the portal has; requests not
+    // answered when the display goes are dropped.
     void readScreenThen(Rect area, PixelsRead done) override;
 
   private slots:

@@ -48,8 +48,14 @@ class SwayDisplay final : public Display {
     std::optional<Point> pointerPosition() override { return std::nullopt; }
     bool isChildOrOwned(WindowId) override { return false; }
     std::vector<WindowPlace> windows() override;
-    std::optional<GrabbedPixels> readScreen(Rect area) override;
+    // Read at once: done runs before these return.
+    void readScreenThen(Rect area, PixelsRead done) override { done(readScreen(area)); }
     void readScreenWithPointerThen(Rect area, PixelsRead done) override;
+
+    // The pixels copied while the caller waits; empty on failure. For tests
+    // of the connection itself: the code above it reads through
+    // readScreenThen.
+    std::optional<GrabbedPixels> readScreen(Rect area);
 
   private:
     SwayDisplay(std::unique_ptr<SwayIpc> ipc, std::unique_ptr<ScreenCopier> copier);

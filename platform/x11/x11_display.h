@@ -57,8 +57,13 @@ class X11Display final : public Display {
     WindowId windowUnderPointer() override;
     std::optional<Point> pointerPosition() override;
     bool isChildOrOwned(WindowId window) override;
-    std::optional<GrabbedPixels> readScreen(Rect area) override;
+    // Read at once: done runs before this returns.
+    void readScreenThen(Rect area, PixelsRead done) override { done(readScreen(area)); }
     std::optional<PointerImage> pointerImage() override;
+
+    // The pixels read while the caller waits; empty on failure. For tests of
+    // the connection itself: the code above it reads through readScreenThen.
+    std::optional<GrabbedPixels> readScreen(Rect area);
 
     bool usesSharedMemory() const { return pool_ != nullptr; }
 

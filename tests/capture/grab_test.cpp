@@ -1,6 +1,7 @@
 #include "capture/grab.h"
 #include "capture/settings.h"
 #include "platform/fake_display.h"
+#include "tests/capture/grab_at_once.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,10 @@ using platform::FakeDisplay;
 using platform::Point;
 using platform::Rect;
 using platform::WindowId;
+using test::GrabForegroundWindow;
+using test::GrabScreen;
+using test::GrabWindow;
+using test::GrabWindowArea;
 
 constexpr WindowId kTopLevel = 10;
 constexpr WindowId kGone = 11;

@@ -1,5 +1,6 @@
 #include "capture/grab.h"
 #include "platform/x11/x11_display.h"
+#include "tests/capture/grab_at_once.h"
 #include "tests/platform/process_usage.h"
 #include "tests/platform/x11_scene.h"
 #include "tests/support/test_display.h"
@@ -13,6 +14,10 @@ namespace {
 
 using platform::PixelFormat;
 using platform::Rect;
+using test::GrabForegroundWindow;
+using test::GrabScreen;
+using test::GrabWindow;
+using test::GrabWindowArea;
 using test::TestDisplay;
 using test::X11Scene;
 
