@@ -9,6 +9,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace tavrel::platform {
@@ -35,7 +36,12 @@ TEST_P(BackendAbilities, StateWhatTheirDisplayAndKeysDo) {
     // Where the keys are heard apart they can only be watched keys.
     EXPECT_FALSE(abilities.pressAndReleaseApart && abilities.keys != KeyAccess::Watched);
     const Rect primary = backend.display->primaryMonitor();
-    EXPECT_EQ(backend.display->readScreen(primary).has_value(), abilities.readsScreen);
+    // These displays answer at once.
+    std::optional<bool> read;
+    backend.display->readScreenThen(
+        primary, [&read](std::optional<GrabbedPixels> pixels) { read = pixels.has_value(); });
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(*read, abilities.readsScreen);
     EXPECT_EQ(backend.display->pointerPosition().has_value(), abilities.tracksPointer);
     // The live outline goes with following the pointer.
     EXPECT_TRUE(!abilities.tracksPointer || backend.connectOutline != nullptr);
