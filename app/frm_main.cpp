@@ -43,11 +43,12 @@ std::string SoundFile() {
 
 } // namespace
 
-frmMain::frmMain(platform::Backend backend, QWidget* parent)
-    : QWidget(parent), backend_(std::move(backend)), pages_(texts_, captureCounter_, this),
-      pageButtons_(new PageButtons(this)), actionButtons_(new ActionButtons(this)),
-      status_(*this, texts_), saveContext_(pages_, status_, captureCounter_),
-      saver_(saveContext_, SoundFile()),
+frmMain::frmMain(platform::Backend backend, std::unique_ptr<platform::WindowSystem> windowSystem,
+                 QWidget* parent)
+    : QWidget(parent), backend_(std::move(backend)), windowSystem_(std::move(windowSystem)),
+      pages_(texts_, captureCounter_, this), pageButtons_(new PageButtons(this)),
+      actionButtons_(new ActionButtons(this)), status_(*this, texts_),
+      saveContext_(pages_, status_, captureCounter_), saver_(saveContext_, SoundFile()),
       commands_(
           {pages_.capture->autoCapture.box, pages_.capture->txtSeg, this}, saveContext_, texts_,
           [this](const capture::StandardChoice& choice, capture::PictureDone done) {

@@ -16,6 +16,7 @@
 #include "capture/grab.h"
 #include "persist/language_strings.h"
 #include "platform/backend.h"
+#include "platform/window_system.h"
 #include "triggers/capture_commands.h"
 #include "triggers/command_message.h"
 #include "triggers/item_capture.h"
@@ -41,8 +42,10 @@ class frmMain : public QWidget {
   public:
     // backend: the desktop to capture (platform/loader.h); where none could
     // be reached its null display makes the captures report failure instead
-    // of writing files.
-    explicit frmMain(platform::Backend backend, QWidget* parent = nullptr);
+    // of writing files. windowSystem: the one the toolkit shows the
+    // program's windows on (platform/loader.h); never null.
+    frmMain(platform::Backend backend, std::unique_ptr<platform::WindowSystem> windowSystem,
+            QWidget* parent = nullptr);
     ~frmMain() override;
 
     // Shows or hides one option page in the page area.
@@ -121,6 +124,7 @@ class frmMain : public QWidget {
     persist::LanguageStrings texts_;
     std::int16_t captureCounter_ = 0;
     platform::Backend backend_;
+    std::unique_ptr<platform::WindowSystem> windowSystem_;
     OptionPages pages_;
     PageButtons* pageButtons_;
     ActionButtons* actionButtons_;
@@ -157,12 +161,16 @@ class frmMain : public QWidget {
     std::vector<CommandDone> awaitingCapture_;
     QMetaObject::Connection pickerWatch_;
     std::function<void()> captureWatcher_;
-    triggers::RegionCapture region_{*backend_.display, saveContext_,
+    triggers::RegionCapture region_{*backend_.display, *windowSystem_, saveContext_,
                                     [this](capture::CapturedPicturePtr picture, bool resize) {
                                         saveCapture(std::move(picture), resize);
                                     },
                                     [this] { showAfterCancel(); }};
-    triggers::ItemCapture item_{*backend_.display, backend_.connectOutline, saveContext_, texts_,
+    triggers::ItemCapture item_{*backend_.display,
+                                *windowSystem_,
+                                backend_.connectOutline,
+                                saveContext_,
+                                texts_,
                                 [this](capture::CapturedPicturePtr picture, bool resize) {
                                     saveCapture(std::move(picture), resize);
                                 }};

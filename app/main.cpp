@@ -162,11 +162,13 @@ int main(int argc, char** argv) {
     // Until the event loop runs, a request only closes what waits for a
     // click (a start-up message); the loop's first turn then ends the program.
     bool running = false;
-    tavrel::platform::Backend backend = tavrel::platform::LoadBackend(
-        tavrel::platform::CurrentEnvironment(QGuiApplication::platformName().toStdString()));
+    const tavrel::platform::Environment environment =
+        tavrel::platform::CurrentEnvironment(QGuiApplication::platformName().toStdString());
+    tavrel::platform::Backend backend = tavrel::platform::LoadBackend(environment);
     // Owned by the window from here on, for as long as the program runs.
     tavrel::platform::Display& display = *backend.display;
-    tavrel::app::frmMain window(std::move(backend));
+    tavrel::app::frmMain window(std::move(backend),
+                                tavrel::platform::LoadWindowSystem(environment));
     QObject::connect(&endSignals, &tavrel::app::EndSignals::endRequested, &window,
                      [&window, &running] {
                          tavrel::app::DismissModalWindows();

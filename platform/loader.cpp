@@ -1,9 +1,11 @@
 #include "platform/loader.h"
 
+#include "platform/generic_window_system.h"
 #include "platform/null/null_backend.h"
 #include "platform/portal/portal_backend.h"
 #include "platform/wayland/sway_backend.h"
 #include "platform/x11/x11_backend.h"
+#include "platform/x11/x11_window_system.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -67,6 +69,13 @@ Backend LoadBackend(const Environment& environment) {
         break;
     }
     return MakeNullBackend();
+}
+
+std::unique_ptr<WindowSystem> LoadWindowSystem(const Environment& environment) {
+    if (environment.toolkitPlatform == "xcb") {
+        return MakeX11WindowSystem();
+    }
+    return MakeGenericWindowSystem();
 }
 
 } // namespace tavrel::platform

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "platform/backend.h"
+#include "platform/window_system.h"
 
+#include <memory>
 #include <string>
 
 namespace tavrel::platform {
@@ -36,5 +38,10 @@ Environment CurrentEnvironment(const std::string& toolkitPlatform);
 // not know is reported on standard error. Needs the toolkit's application
 // object (the portal answers through its event loop).
 Backend LoadBackend(const Environment& environment);
+
+// The services of the window system the toolkit shows the program's windows
+// on: its platform decides, whatever desktop is read, since those windows
+// live there. X11's for "xcb", the toolkit's alone for any other.
+std::unique_ptr<WindowSystem> LoadWindowSystem(const Environment& environment);
 
 } // namespace tavrel::platform

@@ -4,8 +4,6 @@
 #include "capture/save_context.h"
 #include "persist/language_strings.h"
 #include "platform/outline_bands.h"
-#include "platform/qt/pending_events.h"
-#include "platform/qt/window_hiding.h"
 #include "triggers/item_capture_uncover.h"
 
 #include <QApplication>
@@ -81,11 +79,11 @@ bool Inside(const platform::Rect& inner, const platform::Rect& outer) {
 
 } // namespace
 
-ItemCapture::ItemCapture(platform::Display& display, OutlineFactory outlineFactory,
-                         const capture::SaveContext& context, const persist::LanguageStrings& texts,
-                         Save save)
-    : display_(display), outlineFactory_(std::move(outlineFactory)), context_(context),
-      texts_(texts), save_(std::move(save)) {}
+ItemCapture::ItemCapture(platform::Display& display, platform::WindowSystem& windowSystem,
+                         OutlineFactory outlineFactory, const capture::SaveContext& context,
+                         const persist::LanguageStrings& texts, Save save)
+    : display_(display), windowSystem_(windowSystem), outlineFactory_(std::move(outlineFactory)),
+      context_(context), texts_(texts), save_(std::move(save)) {}
 
 ItemCapture::~ItemCapture() {
     delete frmPick_.data();
@@ -108,7 +106,7 @@ void ItemCapture::StartItemCapture() {
         outline_ = outlineFactory_();
         outlineFactory_ = nullptr; // one try: a display without it stays so
     }
-    frmCross_ = new frmCross(texts_, *this);
+    frmCross_ = new frmCross(texts_, *this, windowSystem_);
     PlacePicker(*frmCross_);
     if (!CanPick()) {
         frmCross_->ShowCannotPick(
@@ -178,9 +176,9 @@ void ItemCapture::Uncover(std::optional<platform::Rect> area, frmCross* picker) 
     }
     EraseHighlight();
     if (picker != nullptr) {
-        platform::HideFromScreen(*picker);
+        windowSystem_.HideFromScreen(*picker);
     }
-    platform::ProcessPendingEvents();
+    windowSystem_.ProcessPendingEvents();
     covered.WaitUntilRepainted(kRepaintTime);
 }
 
@@ -246,7 +244,7 @@ bool ItemCapture::StartFrozenPick() {
     if (frmCross* open = picker()) {
         open->hide();
     }
-    platform::ProcessPendingEvents();
+    windowSystem_.ProcessPendingEvents();
     const platform::Rect screen = display_.primaryMonitor();
     freezing_ = true;
     capture::GrabAreaThen(

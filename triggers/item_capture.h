@@ -3,6 +3,7 @@
 #include "capture/captured_picture.h"
 #include "platform/display.h"
 #include "platform/screen_outline.h"
+#include "platform/window_system.h"
 #include "triggers/pick_overlay.h"
 #include "triggers/window_picker.h"
 
@@ -31,10 +32,10 @@ class ItemCapture final : public PickHandler {
     using OutlineFactory = std::function<std::unique_ptr<platform::ScreenOutline>()>;
 
     // display: the null display where none could be reached (captures then
-    // report failure).
-    ItemCapture(platform::Display& display, OutlineFactory outlineFactory,
-                const capture::SaveContext& context, const persist::LanguageStrings& texts,
-                Save save);
+    // report failure); windowSystem: the one the picker is shown on.
+    ItemCapture(platform::Display& display, platform::WindowSystem& windowSystem,
+                OutlineFactory outlineFactory, const capture::SaveContext& context,
+                const persist::LanguageStrings& texts, Save save);
     ~ItemCapture() override;
     ItemCapture(const ItemCapture&) = delete;
     ItemCapture& operator=(const ItemCapture&) = delete;
@@ -65,6 +66,7 @@ class ItemCapture final : public PickHandler {
     void Uncover(std::optional<platform::Rect> area, frmCross* picker);
 
     platform::Display& display_;
+    platform::WindowSystem& windowSystem_;
     OutlineFactory outlineFactory_;
     std::unique_ptr<platform::ScreenOutline> outline_;
     const capture::SaveContext& context_;

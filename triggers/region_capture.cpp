@@ -3,7 +3,6 @@
 #include "capture/grab.h"
 #include "capture/monitor_area.h"
 #include "capture/save_context.h"
-#include "platform/qt/pending_events.h"
 #include "triggers/region_overlay.h"
 
 #include <QGuiApplication>
@@ -23,9 +22,10 @@ std::vector<platform::Rect> Screens() {
 
 } // namespace
 
-RegionCapture::RegionCapture(platform::Display& display, const capture::SaveContext& context,
-                             Save save, std::function<void()> showMainWindow)
-    : display_(display), context_(context), save_(std::move(save)),
+RegionCapture::RegionCapture(platform::Display& display, platform::WindowSystem& windowSystem,
+                             const capture::SaveContext& context, Save save,
+                             std::function<void()> showMainWindow)
+    : display_(display), windowSystem_(windowSystem), context_(context), save_(std::move(save)),
       showMainWindow_(std::move(showMainWindow)) {}
 
 RegionCapture::~RegionCapture() {
@@ -58,7 +58,7 @@ void RegionCapture::StartRegionCapture() {
     }
     starting_ = true;
     // Windows just covered or uncovered repaint before the screen is frozen.
-    platform::ProcessPendingEvents();
+    windowSystem_.ProcessPendingEvents();
     // Each monitor gets a window of the overlay showing its part of one
     // frozen picture of them all, and a drag may cross from one to the next.
     // Where the desktop does not tell monitors in device pixels the program
@@ -83,7 +83,7 @@ void RegionCapture::ShowFrozen(capture::CapturedPicturePtr picture, platform::Re
                                std::vector<platform::Rect> screens) {
     frmRect_ =
         new frmRect(std::move(picture), monitor,
-                    ui::ScreenPlacement(display_.abilities().monitorsInDevicePixels),
+                    ui::ScreenPlacement(display_.abilities().monitorsInDevicePixels), windowSystem_,
                     {[this](capture::CapturedPicturePtr piece) {
                          save_(std::move(piece), context_.settings().resizeRegion == capture::kSet);
                      },
@@ -91,7 +91,7 @@ void RegionCapture::ShowFrozen(capture::CapturedPicturePtr picture, platform::Re
     if (!screens.empty()) {
         frmRect_->SpanScreens(std::move(screens));
     }
-    platform::ProcessPendingEvents();
+    windowSystem_.ProcessPendingEvents();
     starting_ = false;
     if (frmRect_ != nullptr) {
         frmRect_->ShowOverMonitor();

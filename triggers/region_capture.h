@@ -2,6 +2,7 @@
 
 #include "capture/captured_picture.h"
 #include "platform/display.h"
+#include "platform/window_system.h"
 
 #include <QPointer>
 #include <functional>
@@ -23,8 +24,10 @@ class RegionCapture {
     using Save = std::function<void(capture::CapturedPicturePtr, bool resize)>;
 
     // display: the null display where none could be reached (the capture
-    // then reports failure). showMainWindow runs when the user cancels.
-    RegionCapture(platform::Display& display, const capture::SaveContext& context, Save save,
+    // then reports failure); windowSystem: the one the overlay is shown on.
+    // showMainWindow runs when the user cancels.
+    RegionCapture(platform::Display& display, platform::WindowSystem& windowSystem,
+                  const capture::SaveContext& context, Save save,
                   std::function<void()> showMainWindow);
     ~RegionCapture();
     RegionCapture(const RegionCapture&) = delete;
@@ -42,6 +45,7 @@ class RegionCapture {
                     std::vector<platform::Rect> screens);
 
     platform::Display& display_;
+    platform::WindowSystem& windowSystem_;
     const capture::SaveContext& context_;
     Save save_;
     std::function<void()> showMainWindow_;

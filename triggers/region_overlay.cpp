@@ -1,6 +1,6 @@
 #include "triggers/region_overlay.h"
 
-#include "platform/qt/native_pointer.h"
+#include "platform/window_system.h"
 #include "triggers/frozen_image.h"
 #include "triggers/region_cut.h"
 #include "ui/widgets/screen_overlay.h"
@@ -62,11 +62,13 @@ class frmRect::Part final : public QWidget {
 };
 
 frmRect::frmRect(capture::CapturedPicturePtr picture, platform::Rect monitor,
-                 ui::ScreenPlacement placement, Actions actions)
+                 ui::ScreenPlacement placement, platform::WindowSystem& windowSystem,
+                 Actions actions)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                            Qt::X11BypassWindowManagerHint),
       picture_(std::move(picture)), frozen_(picture_ ? FrozenImage(*picture_) : QImage()),
-      monitor_(monitor), placement_(placement), actions_(std::move(actions)) {
+      monitor_(monitor), placement_(placement), windowSystem_(windowSystem),
+      actions_(std::move(actions)) {
     setObjectName(QStringLiteral("frmRect"));
     setAttribute(Qt::WA_QuitOnClose, false);
     // Every pixel is painted from the frozen picture: nothing to clear first.
@@ -111,7 +113,7 @@ void frmRect::ShowOverMonitor() {
     // short of it.
     const QSize size(static_cast<int>(std::ceil(monitor_.width / ratio)),
                      static_cast<int>(std::ceil(monitor_.height / ratio)));
-    positions_ = std::make_unique<platform::NativePointerPositions>(winId());
+    positions_ = windowSystem_.WatchPointer(winId());
     placement_.ShowOver(*this, screen, QRect(corner, size));
 }
 
@@ -165,7 +167,7 @@ QPointF frmRect::PicturePoint(const QMouseEvent* event) const {
     if (!screens_.empty()) {
         return PicturePoint(screens_.front(), event->position(), devicePixelRatioF());
     }
-    using Kind = platform::NativePointerPositions::Kind;
+    using Kind = platform::PointerPositions::Kind;
     std::optional<Kind> kind;
     switch (event->type()) {
     case QEvent::MouseButtonPress:

@@ -11,8 +11,9 @@
 #include <vector>
 
 namespace tavrel::platform {
-class NativePointerPositions;
-}
+class PointerPositions;
+class WindowSystem;
+} // namespace tavrel::platform
 
 namespace tavrel::triggers {
 
@@ -36,9 +37,11 @@ class frmRect : public QWidget {
     };
 
     // picture: the frozen screen, read from `monitor` (root coordinates, in
-    // screen pixels); placement: how the desktop tells monitors.
+    // screen pixels); placement: how the desktop tells monitors;
+    // windowSystem: the one this window is shown on, which may tell the
+    // pointer's exact positions.
     frmRect(capture::CapturedPicturePtr picture, platform::Rect monitor,
-            ui::ScreenPlacement placement, Actions actions);
+            ui::ScreenPlacement placement, platform::WindowSystem& windowSystem, Actions actions);
     ~frmRect() override;
 
     // The picture spans several screens (layout coordinates, the first is
@@ -87,8 +90,9 @@ class frmRect : public QWidget {
     QImage frozen_;
     platform::Rect monitor_;
     ui::ScreenPlacement placement_;
+    platform::WindowSystem& windowSystem_;
     Actions actions_;
-    std::unique_ptr<platform::NativePointerPositions> positions_;
+    std::unique_ptr<platform::PointerPositions> positions_; // null where none are told
     std::vector<platform::Rect> screens_;
     std::vector<std::unique_ptr<QWidget>> parts_;
     State state_ = State::Waiting;

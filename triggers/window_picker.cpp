@@ -1,7 +1,6 @@
 #include "triggers/window_picker.h"
 
 #include "persist/language_strings.h"
-#include "platform/qt/pending_events.h"
 #include "triggers/target_icon.h"
 #include "ui/widgets/check_box.h"
 #include "ui/widgets/fonts.h"
@@ -39,11 +38,12 @@ int TitleBarWidth(const QString& title) {
 
 } // namespace
 
-frmCross::frmCross(const persist::LanguageStrings& texts, PickHandler& handler)
+frmCross::frmCross(const persist::LanguageStrings& texts, PickHandler& handler,
+                   platform::WindowSystem& windowSystem)
     : QWidget(nullptr,
               Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       lblAlvo(new QLabel(this)), picDrag(new QLabel(this)), chkFechar(new ui::CheckBox(this)),
-      handler_(handler) {
+      handler_(handler), windowSystem_(windowSystem) {
     setObjectName(QStringLiteral("frmCross"));
     setWindowTitle(QStringLiteral("Target"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -167,7 +167,7 @@ void frmCross::FrozenPickEnded(bool taken) {
 
 void frmCross::RemoveOutline() {
     handler_.EraseHighlight();
-    platform::ProcessPendingEvents();
+    windowSystem_.ProcessPendingEvents();
     picDrag->unsetCursor();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/display.h"
+#include "platform/window_system.h"
 
 #include <QWidget>
 
@@ -40,7 +41,9 @@ class PickHandler {
 class frmCross : public QWidget {
     Q_OBJECT
   public:
-    frmCross(const persist::LanguageStrings& texts, PickHandler& handler);
+    // windowSystem: the one this window is shown on.
+    frmCross(const persist::LanguageStrings& texts, PickHandler& handler,
+             platform::WindowSystem& windowSystem);
     ~frmCross() override;
 
     QLabel* lblAlvo;
@@ -73,6 +76,7 @@ class frmCross : public QWidget {
     void Pick();
 
     PickHandler& handler_;
+    platform::WindowSystem& windowSystem_;
     int designLeft_ = 0; // pixels left of the design's rectangle
     bool pickDragging_ = false;
     bool closing_ = false;

@@ -2,6 +2,7 @@
 #include "app/help_menu.h"
 #include "app/page_buttons.h"
 #include "platform/x11/x11_backend.h"
+#include "platform/x11/x11_window_system.h"
 #include "tests/app/gui_test_support.h"
 
 #include <QApplication>
@@ -20,7 +21,8 @@ class CaptureWindow : public ::testing::Test {
   protected:
     void SetUp() override {
         QApplication::setCursorFlashTime(0); // a blinking caret would change the screen
-        window_ = std::make_unique<app::frmMain>(platform::MakeX11Backend());
+        window_ = std::make_unique<app::frmMain>(platform::MakeX11Backend(),
+                                                 platform::MakeX11WindowSystem());
         window_->move(40, 40);
         window_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));

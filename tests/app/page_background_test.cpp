@@ -4,6 +4,7 @@
 #include "app/frm_main.h"
 #include "app/page_buttons.h"
 #include "platform/x11/x11_backend.h"
+#include "platform/x11/x11_window_system.h"
 #include "tests/app/gui_test_support.h"
 
 #include <QPainter>
@@ -28,7 +29,8 @@ class PageBackground : public ::testing::Test {
   protected:
     void SetUp() override {
         QApplication::setCursorFlashTime(0);
-        window_ = std::make_unique<app::frmMain>(platform::MakeX11Backend());
+        window_ = std::make_unique<app::frmMain>(platform::MakeX11Backend(),
+                                                 platform::MakeX11WindowSystem());
         SetBackground(0);
         window_->move(40, 40);
         window_->show();

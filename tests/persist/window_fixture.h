@@ -3,6 +3,7 @@
 #include "app/frm_main.h"
 #include "app/page_buttons.h"
 #include "platform/x11/x11_backend.h"
+#include "platform/x11/x11_window_system.h"
 #include "tests/app/gui_test_support.h"
 
 #include <QAbstractItemView>
@@ -29,7 +30,8 @@ class ProgramWindow : public ::testing::Test {
     // start (the former window, if any, is gone first).
     void OpenWindow() {
         window_.reset();
-        window_ = std::make_unique<app::frmMain>(platform::MakeX11Backend());
+        window_ = std::make_unique<app::frmMain>(platform::MakeX11Backend(),
+                                                 platform::MakeX11WindowSystem());
         app::ConfigPlaces& places = window_->config().places();
         places.configFile = folder_.path() / "config.ini";
         places.themeFolder = (folder_.path() / "theme").string();

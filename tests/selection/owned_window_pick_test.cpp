@@ -4,6 +4,7 @@
 #include "app/frm_main.h"
 #include "app/page_buttons.h"
 #include "platform/x11/x11_backend.h"
+#include "platform/x11/x11_window_system.h"
 #include "tests/platform/x11_scene.h"
 #include "tests/selection/selection_test_support.h"
 #include "triggers/window_picker.h"
@@ -40,7 +41,8 @@ class PickedWholeWindow : public ::testing::TestWithParam<OwnerCase> {
         pointer_ = std::make_unique<FakePointer>(scene_->connection());
         owner_ = scene_->CreateWindow({.rect = {600, 40, 200, 120}, .background = 0x606060});
         ASSERT_TRUE(scene_->WaitForFrame(owner_));
-        window_ = std::make_unique<app::frmMain>(platform::MakeX11Backend());
+        window_ = std::make_unique<app::frmMain>(platform::MakeX11Backend(),
+                                                 platform::MakeX11WindowSystem());
         window_->move(10, 10);
         window_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));

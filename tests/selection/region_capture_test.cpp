@@ -1,6 +1,7 @@
 #include "app/frm_main.h"
 #include "app/page_buttons.h"
 #include "platform/x11/x11_backend.h"
+#include "platform/x11/x11_window_system.h"
 #include "tests/platform/x11_scene.h"
 #include "tests/selection/selection_test_support.h"
 #include "triggers/region_overlay.h"
@@ -39,7 +40,8 @@ class RegionCapture : public ::testing::Test {
         ASSERT_TRUE(scene_->WaitForFrame(cover_));
 
         QApplication::setCursorFlashTime(0); // a blinking caret would change the screen
-        window_ = std::make_unique<app::frmMain>(platform::MakeX11Backend());
+        window_ = std::make_unique<app::frmMain>(platform::MakeX11Backend(),
+                                                 platform::MakeX11WindowSystem());
         window_->move(40, 40);
         window_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));

@@ -1,6 +1,7 @@
 #include "app/frm_main.h"
 #include "app/page_buttons.h"
 #include "platform/x11/x11_backend.h"
+#include "platform/x11/x11_window_system.h"
 #include "tests/platform/x11_scene.h"
 #include "tests/selection/selection_test_support.h"
 #include "triggers/window_picker.h"
@@ -47,7 +48,8 @@ class WindowPicker : public ::testing::Test {
                                          .background = PixelValue(kControlColour)});
         controlRect_ = {client_.x + 40, client_.y + 60, 120, 50};
 
-        window_ = std::make_unique<app::frmMain>(platform::MakeX11Backend());
+        window_ = std::make_unique<app::frmMain>(platform::MakeX11Backend(),
+                                                 platform::MakeX11WindowSystem());
         window_->move(10, 10);
         window_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));

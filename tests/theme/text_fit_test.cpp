@@ -6,6 +6,7 @@
 #include "app/frm_main.h"
 #include "app/page_buttons.h"
 #include "platform/x11/x11_backend.h"
+#include "platform/x11/x11_window_system.h"
 #include "tests/app/gui_test_support.h"
 #include "tests/theme/text_area.h"
 #include "triggers/window_picker.h"
@@ -121,7 +122,8 @@ class NoPick final : public triggers::PickHandler {
 class ShippedLanguage : public ::testing::TestWithParam<std::string> {
   protected:
     void SetUp() override {
-        window_ = std::make_unique<app::frmMain>(platform::MakeX11Backend());
+        window_ = std::make_unique<app::frmMain>(platform::MakeX11Backend(),
+                                                 platform::MakeX11WindowSystem());
         window_->languages().setProgramFolder(std::string(TAVREL_SOURCE_DIR) + "/data");
         window_->languages().language() = GetParam();
         window_->languages().LoadChosenLanguage();
@@ -148,7 +150,8 @@ TEST_P(ShippedLanguage, EveryTextOfTheMainWindowFitsOnEveryPage) {
 
 TEST_P(ShippedLanguage, EveryTextOfTheWindowPickerFits) {
     NoPick handler;
-    auto* picker = new triggers::frmCross(texts(), handler);
+    const auto windowSystem = platform::MakeX11WindowSystem();
+    auto* picker = new triggers::frmCross(texts(), handler, *windowSystem);
     picker->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(picker));
     for (const std::string& misfit : Misfits(*picker)) {

@@ -3,6 +3,7 @@
 #include "app/page_buttons.h"
 #include "app/window_theme.h"
 #include "platform/x11/x11_backend.h"
+#include "platform/x11/x11_window_system.h"
 #include "tests/app/gui_test_support.h"
 #include "tests/theme/text_area.h"
 #include "ui/widgets/caption_label.h"
@@ -88,7 +89,8 @@ class ThemeWindow : public ::testing::Test {
     void SetUp() override {
         // The test program's folder has no themes: the window starts in its
         // design look.
-        window_ = std::make_unique<app::frmMain>(platform::MakeX11Backend());
+        window_ = std::make_unique<app::frmMain>(platform::MakeX11Backend(),
+                                                 platform::MakeX11WindowSystem());
         window_->move(20, 20);
         window_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));

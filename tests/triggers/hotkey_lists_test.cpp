@@ -2,6 +2,7 @@
 #include "app/frm_main.h"
 #include "platform/x11/key_rules.h"
 #include "platform/x11/x11_backend.h"
+#include "platform/x11/x11_window_system.h"
 #include "tests/app/gui_test_support.h"
 
 #include <QComboBox>
@@ -16,7 +17,8 @@ namespace {
 class HotkeyListsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        window_ = std::make_unique<app::frmMain>(platform::MakeX11Backend());
+        window_ = std::make_unique<app::frmMain>(platform::MakeX11Backend(),
+                                                 platform::MakeX11WindowSystem());
         window_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
         general().txtPath->setText(QString::fromStdString(folder_.path().string()));

@@ -3,6 +3,7 @@
 #include "capture/capture_saver.h"
 #include "persist/language_strings.h"
 #include "platform/fake_display.h"
+#include "platform/x11/x11_window_system.h"
 #include "tests/saving/saver_fixture.h"
 #include "triggers/item_capture.h"
 
@@ -40,8 +41,9 @@ TEST(ItemCaptureAnsweredLater, SavesTheWindowOnceReadAndNothingAfterItsOwnerWent
         context.values.format = "PNG";
         capture::CaptureSaver saver(context, "/nonexistent/beep.wav");
         const persist::LanguageStrings texts;
+        const auto windowSystem = platform::MakeX11WindowSystem();
         auto item = std::make_unique<triggers::ItemCapture>(
-            display, nullptr, context, texts,
+            display, *windowSystem, nullptr, context, texts,
             [&](capture::CapturedPicturePtr picture, bool resize) {
                 saver.SaveCapture(std::move(picture), resize,
                                   capture::InterpolationMode::HighQualityBilinear);

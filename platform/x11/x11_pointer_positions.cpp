@@ -1,4 +1,4 @@
-#include "platform/qt/native_pointer.h"
+#include "platform/x11/x11_pointer_positions.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -20,7 +20,7 @@ bool IsMouseButton(std::uint32_t button) {
 
 } // namespace
 
-NativePointerPositions::NativePointerPositions(WId window) : window_(window) {
+X11PointerPositions::X11PointerPositions(WId window) : window_(window) {
     auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
                                    : nullptr;
     if (x11 != nullptr && x11->connection() != nullptr) {
@@ -33,12 +33,11 @@ NativePointerPositions::NativePointerPositions(WId window) : window_(window) {
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
-NativePointerPositions::~NativePointerPositions() {
+X11PointerPositions::~X11PointerPositions() {
     QCoreApplication::instance()->removeNativeEventFilter(this);
 }
 
-std::optional<QPoint> NativePointerPositions::Take(Kind kind, std::uint64_t timestamp,
-                                                   QPoint near) {
+std::optional<QPoint> X11PointerPositions::Take(Kind kind, std::uint64_t timestamp, QPoint near) {
     const auto root =
         log_.Take(kind, static_cast<std::uint32_t>(timestamp), Point{near.x(), near.y()});
     if (!root) {
@@ -47,8 +46,8 @@ std::optional<QPoint> NativePointerPositions::Take(Kind kind, std::uint64_t time
     return QPoint(root->x, root->y);
 }
 
-bool NativePointerPositions::nativeEventFilter(const QByteArray& eventType, void* message,
-                                               qintptr* /*result*/) {
+bool X11PointerPositions::nativeEventFilter(const QByteArray& eventType, void* message,
+                                            qintptr* /*result*/) {
     if (eventType != "xcb_generic_event_t") {
         return false;
     }
