@@ -62,6 +62,14 @@ class TestDesktop {
     // The program's backend for this desktop, as the loader makes it.
     virtual platform::Backend MakeBackend() = 0;
 
+    // The backend's reads answer later, from the event loop, as where it asks
+    // another process for the pixels; elsewhere before the read returns.
+    virtual bool readsAnswerLater() const { return false; }
+    // Waits until the condition holds, running meanwhile what the backend
+    // needs to answer (the toolkit's event loop); false when it does not
+    // hold within a few seconds.
+    virtual bool WaitFor(const std::function<bool()>& condition);
+
   protected:
     std::vector<Monitor> monitors_;
 };
@@ -81,6 +89,9 @@ struct DesktopKind {
 DesktopKind XvfbDesktop();
 // Headless sway, one output per monitor.
 DesktopKind SwayDesktop();
+// Headless sway read through the desktop portal, as GNOME and KDE are; one
+// per process, since the toolkit's application and bus are the process's.
+DesktopKind PortalDesktop();
 // The in-memory display the tests of the code above the platform use.
 DesktopKind FakeDesktop();
 
