@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,14 @@ namespace {
 
 class DisplayConformance : public ::testing::TestWithParam<DesktopKind> {
   protected:
+    void SetUp() override {
+        static std::set<std::string> started;
+        if (GetParam().onePerProcess && !started.insert(GetParam().name).second) {
+            GTEST_SKIP() << "this desktop starts once per process: run each case alone, as "
+                            "ctest does";
+        }
+    }
+
     void Start(const std::vector<TestDesktop::Monitor>& monitors) {
         desktop_ = GetParam().start(monitors);
         ASSERT_TRUE(desktop_);

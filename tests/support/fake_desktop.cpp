@@ -151,7 +151,7 @@ class FakeTestDesktop final : public TestDesktop {
 } // namespace
 
 DesktopKind FakeDesktop() {
-    return {"Fake", false, FakeTestDesktop::Start};
+    return {"Fake", false, false, FakeTestDesktop::Start};
 }
 
 } // namespace tavrel::test

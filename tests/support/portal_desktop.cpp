@@ -21,8 +21,7 @@ class PortalTestDesktop final : public SwayTestDesktop {
         // Qt keeps its session bus for the life of the process.
         static bool started = false;
         if (started || QCoreApplication::instance() != nullptr) {
-            std::fprintf(stderr, "PortalTestDesktop: one per process (ctest runs each case "
-                                 "alone)\n");
+            std::fprintf(stderr, "PortalTestDesktop: one per process\n");
             return nullptr;
         }
         started = true;
@@ -75,7 +74,7 @@ class PortalTestDesktop final : public SwayTestDesktop {
 } // namespace
 
 DesktopKind PortalDesktop() {
-    return {"Portal", true, PortalTestDesktop::Start};
+    return {"Portal", true, true, PortalTestDesktop::Start};
 }
 
 } // namespace tavrel::test

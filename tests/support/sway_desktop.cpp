@@ -134,7 +134,7 @@ platform::Backend SwayTestDesktop::MakeBackend() {
 }
 
 DesktopKind SwayDesktop() {
-    return {"Sway", true, SwayTestDesktop::Start};
+    return {"Sway", true, false, SwayTestDesktop::Start};
 }
 
 } // namespace tavrel::test

@@ -80,6 +80,9 @@ struct DesktopKind {
     // Monitors may have a scale other than 1; a test that needs one skips
     // where they may not.
     bool supportsScales = false;
+    // Only one can be started in a process (the toolkit's application and
+    // bus are the process's); ctest runs each case in a process of its own.
+    bool onePerProcess = false;
     // Starts one with these monitors, the first the primary one; null, with
     // a message on stderr, when it does not start.
     std::function<std::unique_ptr<TestDesktop>(const std::vector<TestDesktop::Monitor>&)> start;

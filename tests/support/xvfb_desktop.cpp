@@ -143,7 +143,7 @@ class XvfbTestDesktop final : public TestDesktop {
 } // namespace
 
 DesktopKind XvfbDesktop() {
-    return {"Xvfb", false, XvfbTestDesktop::Start};
+    return {"Xvfb", false, false, XvfbTestDesktop::Start};
 }
 
 } // namespace tavrel::test
