@@ -60,8 +60,9 @@ class FakeTestDesktop final : public TestDesktop {
         desktop->fake_ = std::make_shared<FakeDisplay>(Rect{0, 0, right, bottom});
         desktop->fake_->SetMonitors(rects);
         desktop->fake_->SetPrimaryMonitor(rects.front());
-        FakeTestDesktop* self = desktop.get();
-        desktop->fake_->SetContent([self](int x, int y) { return self->ColourAt(x, y); });
+        // The backend's display may outlive the desktop: it shares the windows.
+        desktop->fake_->SetContent(
+            [windows = desktop->windows_](int x, int y) { return ColourAt(*windows, x, y); });
         return desktop;
     }
 
@@ -70,24 +71,24 @@ class FakeTestDesktop final : public TestDesktop {
     std::optional<Shown> ShowWindow(const std::string& name, std::uint32_t colour,
                                     Rect place) override {
         const platform::WindowId id = next_++;
-        windows_[name] = {id, colour, place};
+        (*windows_)[name] = {id, colour, place};
         fake_->AddWindow(id, {.outer = place, .client = place});
         return Shown{name, place};
     }
 
     bool CloseWindow(const std::string& name) override {
-        const auto found = windows_.find(name);
-        if (found == windows_.end()) {
+        const auto found = windows_->find(name);
+        if (found == windows_->end()) {
             return false;
         }
         fake_->RemoveWindow(found->second.id);
-        windows_.erase(found);
+        windows_->erase(found);
         return true;
     }
 
     bool Focus(const std::string& name) override {
-        const auto found = windows_.find(name);
-        if (found == windows_.end()) {
+        const auto found = windows_->find(name);
+        if (found == windows_->end()) {
             return false;
         }
         fake_->SetActiveWindow(found->second.id);
@@ -96,7 +97,7 @@ class FakeTestDesktop final : public TestDesktop {
 
     bool MovePointer(platform::Point at) override {
         platform::WindowId under = FakeDisplay::kRoot;
-        for (const auto& [name, window] : windows_) {
+        for (const auto& [name, window] : *windows_) {
             if (Contains(window.place, at.x, at.y)) {
                 under = window.id;
             }
@@ -109,7 +110,7 @@ class FakeTestDesktop final : public TestDesktop {
         Picture picture{area.width, area.height, {}};
         for (int y = 0; y < area.height; ++y) {
             for (int x = 0; x < area.width; ++x) {
-                picture.pixels.push_back(ColourAt(area.x + x, area.y + y));
+                picture.pixels.push_back(ColourAt(*windows_, area.x + x, area.y + y));
             }
         }
         return picture;
@@ -130,11 +131,13 @@ class FakeTestDesktop final : public TestDesktop {
 
     FakeTestDesktop() = default;
 
+    using Windows = std::map<std::string, Window>;
+
     // Windows shown later lie over those shown before.
-    std::uint32_t ColourAt(int x, int y) const {
+    static std::uint32_t ColourAt(const Windows& windows, int x, int y) {
         std::uint32_t colour = FakeDisplay::DefaultContent(x, y);
         platform::WindowId top = 0;
-        for (const auto& [name, window] : windows_) {
+        for (const auto& [name, window] : windows) {
             if (window.id > top && Contains(window.place, x, y)) {
                 top = window.id;
                 colour = window.colour;
@@ -144,7 +147,7 @@ class FakeTestDesktop final : public TestDesktop {
     }
 
     std::shared_ptr<FakeDisplay> fake_;
-    std::map<std::string, Window> windows_;
+    std::shared_ptr<Windows> windows_ = std::make_shared<Windows>();
     platform::WindowId next_ = FakeDisplay::kRoot + 1;
 };
 
