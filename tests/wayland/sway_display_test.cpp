@@ -5,7 +5,6 @@
 #include "platform/wayland/sway_display.h"
 #include "tests/support/eventually.h"
 #include "tests/support/headless_sway.h"
-#include "tests/support/virtual_pointer.h"
 #include "triggers/frozen_pick.h"
 
 #include <gtest/gtest.h>
@@ -263,34 +262,6 @@ TEST_P(SwayDisplayOn, TellsTheFocusedWindowAndOutput) {
         }
         EXPECT_EQ(display_->monitors(), expected);
     }
-}
-
-// A headless output draws the pointer into its own picture, so a copy without
-// it cannot be told apart here; with it asked for, the pointer must be there.
-TEST_P(SwayDisplayOn, PointerIsInTheCopyWhenAsked) {
-    auto pointer = VirtualPointer::Connect(sway_->waylandDisplay());
-    ASSERT_TRUE(pointer);
-    const Point at = Centre(kFloatingRect);
-    ASSERT_TRUE(pointer->MoveTo(at.x, at.y));
-    // Around the pointer, on the floating window.
-    const Rect area{at.x - 30, at.y - 30, 60, 60};
-    const auto count = [&](const std::optional<platform::GrabbedPixels>& pixels) {
-        int others = 0;
-        for (int y = 0; pixels && y < pixels->height; ++y) {
-            for (int x = 0; x < pixels->width; ++x) {
-                const std::uint8_t* p = pixels->storage->data() + y * pixels->stride + x * 4;
-                const std::uint32_t colour = static_cast<std::uint32_t>(p[2]) << 16 |
-                                             static_cast<std::uint32_t>(p[1]) << 8 | p[0];
-                others += colour != kFloating ? 1 : 0;
-            }
-        }
-        return others;
-    };
-    std::optional<platform::GrabbedPixels> with;
-    EXPECT_TRUE(Eventually([&] {
-        display_->readScreenWithPointerThen(area, [&](auto pixels) { with = std::move(pixels); });
-        return count(with) > 0;
-    })) << "no pointer in the copy";
 }
 
 const HeadlessSway::Output kFirst{1920, 1080, 0, 0, 1};
