@@ -54,9 +54,9 @@ void WarmGrab(platform::Display& display, platform::Rect screen) {
 FirstCapturePreparation::FirstCapturePreparation(frmMain& window, platform::Display& display)
     : window_(window), display_(display) {
     if (display_.abilities().pressAndReleaseApart) {
-        window_.hook().setPressWatcher([this] { prepare(); });
+        window_.hook().setPressWatcher([this] { prepare(true); });
     } else {
-        window_.setCaptureWatcher([this] { prepare(); });
+        window_.setCaptureWatcher([this] { prepare(false); });
     }
 }
 
@@ -68,14 +68,16 @@ FirstCapturePreparation::~FirstCapturePreparation() {
     }
 }
 
-void FirstCapturePreparation::prepare() {
+void FirstCapturePreparation::prepare(bool warmGrab) {
     if (thread_.joinable()) {
         return;
     }
     const platform::Rect screen = display_.primaryMonitor();
     thread_ = std::thread(capture::PrepareImageWriter,
                           ExpectedStandardCapture(window_.pages().settings(), screen));
-    WarmGrab(display_, screen);
+    if (warmGrab) {
+        WarmGrab(display_, screen);
+    }
 }
 
 } // namespace tavrel::app
