@@ -225,10 +225,14 @@ TEST_P(DisplayConformance, ReadsAMonitorAtScale2PixelForPixel) {
 
 TEST_P(DisplayConformance, ListsThePrimaryMonitorFirst) {
     Start(kSideBySide);
-    std::vector<Rect> expected;
+    const Rect primary = desktop_->primaryForPrograms();
+    std::vector<Rect> expected{primary};
     for (const auto& monitor : desktop_->monitors()) {
-        expected.push_back(monitor.layout);
+        if (!(monitor.layout == primary)) {
+            expected.push_back(monitor.layout);
+        }
     }
+    EXPECT_EQ(expected.size(), desktop_->monitors().size()) << "the primary is no monitor";
     EXPECT_EQ(display().monitors(), expected);
     EXPECT_EQ(display().primaryMonitor(), expected.front());
 }

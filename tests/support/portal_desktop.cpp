@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QScreen>
 #include <cstdio>
 #include <cstdlib>
 
@@ -53,6 +54,14 @@ class PortalTestDesktop final : public SwayTestDesktop {
 
     platform::Backend MakeBackend() override { return platform::MakePortalBackend(); }
     bool readsAnswerLater() const override { return true; }
+    platform::Rect primaryForPrograms() const override {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        if (screen == nullptr) {
+            return {};
+        }
+        const QRect r = screen->geometry();
+        return {r.x(), r.y(), r.width(), r.height()};
+    }
     bool WaitFor(const std::function<bool()>& condition) override {
         return Eventually([&] {
             QCoreApplication::processEvents();

@@ -47,6 +47,11 @@ class TestDesktop {
     // The monitors it was started with, the primary one first.
     const std::vector<Monitor>& monitors() const { return monitors_; }
 
+    // The monitor a program on this desktop is told is the primary one.
+    // Wayland has no primary output: where a program learns its monitors from
+    // the toolkit alone, the toolkit names one.
+    virtual platform::Rect primaryForPrograms() const { return monitors_.front().layout; }
+
     // Shows a window filled with colour (0xRRGGBB) whose frame's corner is at
     // place's, its content place's size; nothing when it does not show.
     virtual std::optional<Shown> ShowWindow(const std::string& name, std::uint32_t colour,
