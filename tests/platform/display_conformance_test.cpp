@@ -6,7 +6,9 @@
 #include "tests/support/eventually.h"
 #include "tests/support/test_desktop.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 #include <algorithm>
 #include <cmath>
@@ -129,6 +131,26 @@ class DisplayConformance : public ::testing::TestWithParam<DesktopKind> {
     // on monitors of another scale are resampled and not compared.
     void ExpectScreen(const Rect& area) {
         SCOPED_TRACE("area " + Describe(area));
+        // A window just shown may still be drawn while the two readings are
+        // taken one after the other: the screen at rest is what is compared.
+        for (int attempt = 1;; ++attempt) {
+            std::string first;
+            long wrong = 0;
+            CompareScreen(area, first, wrong);
+            if (HasFatalFailure()) {
+                return;
+            }
+            if (wrong == 0 || attempt == 5) {
+                EXPECT_EQ(wrong, 0) << first;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    }
+
+    // How many pixels of the program's reading differ from the desktop's own,
+    // in `wrong`; the first of them described in `first`.
+    void CompareScreen(const Rect& area, std::string& first, long& wrong) {
         const auto pixels = Read(area);
         ASSERT_TRUE(pixels);
         ASSERT_EQ(pixels->format, platform::PixelFormat::Bgrx32);
@@ -157,8 +179,7 @@ class DisplayConformance : public ::testing::TestWithParam<DesktopKind> {
             parts.push_back({part, std::move(*picture)});
         }
 
-        long wrong = 0;
-        std::string first;
+        wrong = 0;
         for (int y = 0; y < pixels->height; ++y) {
             for (int x = 0; x < pixels->width; ++x) {
                 const double lx = area.x + (x + 0.5) / scale;
@@ -182,7 +203,6 @@ class DisplayConformance : public ::testing::TestWithParam<DesktopKind> {
                 }
             }
         }
-        EXPECT_EQ(wrong, 0) << first;
     }
 
     std::unique_ptr<TestDesktop> desktop_;
@@ -248,7 +268,14 @@ TEST_P(DisplayConformance, TellsTheActiveWindowsFrame) {
     for (const auto& shown : {*first, *second}) {
         SCOPED_TRACE(shown.name);
         ASSERT_TRUE(desktop_->Focus(shown.name));
-        const platform::WindowId active = display().activeWindow();
+        // The window manager names the active window a moment after the focus
+        // moves.
+        platform::WindowId active = 0;
+        desktop_->WaitFor([&] {
+            active = display().activeWindow();
+            const auto frame = active != 0 ? display().outerRect(active) : std::nullopt;
+            return frame && Describe(*frame) == Describe(shown.frame);
+        });
         ASSERT_NE(active, 0u);
         const auto frame = display().outerRect(active);
         ASSERT_TRUE(frame);
