@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 
 namespace tavrel::test {
 
@@ -131,6 +132,39 @@ std::optional<TestDesktop::Picture> SwayTestDesktop::ReadScreen(Rect area) {
 
 platform::Backend SwayTestDesktop::MakeBackend() {
     return platform::MakeSwayBackend(sway_->swaySocket(), sway_->waylandDisplay());
+}
+
+// wtype types on a virtual keyboard of its own, which sway takes as any
+// other keyboard.
+bool SwayTestDesktop::TypeChord(platform::Chord chord) {
+    const std::string key = KeysymName(chord.key);
+    if (key.empty()) {
+        return false;
+    }
+    std::vector<std::string> argv = {"wtype"};
+    if (chord.alt) {
+        argv.insert(argv.end(), {"-M", "alt", "-k", key, "-m", "alt"});
+    } else {
+        argv.insert(argv.end(), {"-k", key});
+    }
+    return sway_->Run(argv) == 0;
+}
+
+// sway's IPC lists no bindings; removing one succeeds only where it was.
+std::optional<bool> SwayTestDesktop::HoldsChord(platform::Chord chord) {
+    const std::string key = KeysymName(chord.key);
+    if (key.empty()) {
+        return std::nullopt;
+    }
+    const auto reply = sway_->Message("command", "unbindsym " + (chord.alt ? "Mod1+" + key : key));
+    if (!reply) {
+        return std::nullopt;
+    }
+    const auto parsed = nlohmann::json::parse(*reply, nullptr, false);
+    if (!parsed.is_array() || parsed.empty()) {
+        return std::nullopt;
+    }
+    return parsed[0].value("success", false);
 }
 
 DesktopKind SwayDesktop() {

@@ -30,6 +30,9 @@ class SwayTestDesktop : public TestDesktop {
     bool MovePointer(platform::Point at) override;
     std::optional<Picture> ReadScreen(platform::Rect area) override;
     platform::Backend MakeBackend() override;
+    bool typesAsAKeyboard() const override { return true; }
+    bool TypeChord(platform::Chord chord) override;
+    std::optional<bool> HoldsChord(platform::Chord chord) override;
 
   protected:
     SwayTestDesktop();

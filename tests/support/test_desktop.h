@@ -2,6 +2,7 @@
 
 #include "platform/backend.h"
 #include "platform/geometry.h"
+#include "platform/key_source.h"
 
 #include <cstdint>
 #include <functional>
@@ -75,6 +76,20 @@ class TestDesktop {
     // hold within a few seconds.
     virtual bool WaitFor(const std::function<bool()>& condition);
 
+    // Keys typed by TypeChord reach programs as from a keyboard a user types
+    // on. Where the only keyboard is one a program drives (XTEST), the X11
+    // key source rightly ignores them, so nothing could be learnt from it.
+    virtual bool typesAsAKeyboard() const { return false; }
+    // Presses and releases the chord's key, Alt held around it when the
+    // chord says so, and returns once the desktop has taken the keys; false
+    // when it cannot.
+    virtual bool TypeChord(platform::Chord /*chord*/) { return false; }
+    // Whether some program holds the chord, so that the focused window would
+    // not get it (a key grab, a compositor binding); nothing where the
+    // desktop cannot tell. Asking may take the chord from its holder, as
+    // removing a binding is the only way sway tells of one.
+    virtual std::optional<bool> HoldsChord(platform::Chord /*chord*/) { return std::nullopt; }
+
   protected:
     std::vector<Monitor> monitors_;
 };
@@ -95,6 +110,9 @@ struct DesktopKind {
 
 // Xvfb with openbox, monitors made with RandR; no scales.
 DesktopKind XvfbDesktop();
+// The same inside Xephyr, itself a window of Xvfb: keys typed on Xvfb reach
+// the programs inside from Xephyr's keyboard, as from a real one.
+DesktopKind XephyrDesktop();
 // Headless sway, one output per monitor.
 DesktopKind SwayDesktop();
 // Headless sway read through the desktop portal, as GNOME and KDE are; one
@@ -102,5 +120,9 @@ DesktopKind SwayDesktop();
 DesktopKind PortalDesktop();
 // The in-memory display the tests of the code above the platform use.
 DesktopKind FakeDesktop();
+
+// The keysym name of a capture key ("F12", "KP_1"), as xdotool, wtype and
+// sway name it; empty for kKeyCodeNone.
+std::string KeysymName(std::int32_t keyCode);
 
 } // namespace tavrel::test

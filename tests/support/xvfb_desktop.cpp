@@ -1,13 +1,17 @@
 // The test desktop on Xvfb with openbox: windows and the pointer set up on a
 // connection of the test's own (X11Scene), the screen read back with a plain
-// GetImage on that connection.
+// GetImage on that connection. Its nested form runs openbox and the program
+// inside Xephyr, so that keys typed on Xvfb come from a keyboard.
+#include "platform/x11/hotkey_keysyms.h"
 #include "platform/x11/x11_backend.h"
 #include "tests/platform/x11_scene.h"
 #include "tests/support/test_desktop.h"
 #include "tests/support/test_display.h"
+#include "tests/triggers/nested_display.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <xcb/xcb.h>
@@ -17,10 +21,51 @@ namespace {
 
 using platform::Rect;
 
+// A folder of its own, gone with its owner.
+class ScratchFolder {
+  public:
+    ScratchFolder() {
+        char pattern[] = "/tmp/tavrel-xephyr-XXXXXX";
+        if (::mkdtemp(pattern) != nullptr) {
+            path_ = pattern;
+        }
+    }
+    ~ScratchFolder() {
+        if (!path_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(path_, ignored);
+        }
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+// The keysym of a capture key, 0 for none.
+platform::x11::Keysym KeysymOf(std::int32_t keyCode) {
+    if (const int f = platform::FunctionKeyOf(keyCode); f != 0) {
+        return platform::x11::kKeysymF1 + static_cast<platform::x11::Keysym>(f - 1);
+    }
+    if (const int digit = platform::KeypadDigitOf(keyCode); digit != 0) {
+        return platform::x11::kKeysymKp1 + static_cast<platform::x11::Keysym>(digit - 1);
+    }
+    return 0;
+}
+
 class XvfbTestDesktop final : public TestDesktop {
   public:
     static std::unique_ptr<TestDesktop> Start(const std::vector<Monitor>& monitors) {
-        TestDisplay::Options options{.windowManager = true};
+        return StartOn(monitors, false);
+    }
+    static std::unique_ptr<TestDesktop> StartNested(const std::vector<Monitor>& monitors) {
+        return StartOn(monitors, true);
+    }
+
+    static std::unique_ptr<TestDesktop> StartOn(const std::vector<Monitor>& monitors, bool nested) {
+        TestDisplay::Options options{.windowManager = !nested};
         int right = 0;
         int bottom = 0;
         for (const Monitor& monitor : monitors) {
@@ -30,7 +75,9 @@ class XvfbTestDesktop final : public TestDesktop {
             }
             right = std::max(right, monitor.layout.x + monitor.layout.width);
             bottom = std::max(bottom, monitor.layout.y + monitor.layout.height);
-            options.monitors.push_back(monitor.layout);
+            if (!nested) {
+                options.monitors.push_back(monitor.layout);
+            }
         }
         options.width = right;
         options.height = bottom;
@@ -40,7 +87,11 @@ class XvfbTestDesktop final : public TestDesktop {
         if (!desktop->server_) {
             return nullptr;
         }
-        desktop->scene_ = X11Scene::Connect(desktop->server_->name());
+        desktop->name_ = desktop->server_->name();
+        if (nested && !desktop->StartInside(right, bottom)) {
+            return nullptr;
+        }
+        desktop->scene_ = X11Scene::Connect(desktop->name_);
         if (!desktop->scene_) {
             return nullptr;
         }
@@ -130,12 +181,127 @@ class XvfbTestDesktop final : public TestDesktop {
         return picture;
     }
 
-    platform::Backend MakeBackend() override { return platform::MakeX11Backend(server_->name()); }
+    platform::Backend MakeBackend() override { return platform::MakeX11Backend(name_); }
+
+    bool typesAsAKeyboard() const override { return nested_ != nullptr; }
+
+    bool TypeChord(platform::Chord chord) override {
+        const std::string key = KeysymName(chord.key);
+        if (key.empty()) {
+            return false;
+        }
+        // Alt by its keysym: xdotool's "alt+" modifier does not reach
+        // Xephyr's keyboard as a key.
+        std::vector<std::string> commands = {"key", key};
+        if (chord.alt) {
+            commands = {"keydown", "Alt_L", "key", key, "keyup", "Alt_L"};
+        }
+        if (nested_) {
+            nested_->Type(commands);
+        } else {
+            commands.insert(commands.begin(), "xdotool");
+            if (server_->Run(commands) != 0) {
+                return false;
+            }
+        }
+        scene_->Sync();
+        return true;
+    }
+
+    // A passive grab of the same key and modifiers on the root, which is
+    // where a program takes a key for itself, makes the test's own grab
+    // fail.
+    std::optional<bool> HoldsChord(platform::Chord chord) override {
+        xcb_connection_t* c = scene_->connection();
+        const xcb_keycode_t key = KeycodeOf(KeysymOf(chord.key));
+        if (key == 0) {
+            return std::nullopt;
+        }
+        const std::uint16_t modifiers = chord.alt ? XCB_MOD_MASK_1 : 0;
+        const platform::x11::XcbError error(
+            xcb_request_check(c, xcb_grab_key_checked(c, 0, scene_->root(), modifiers, key,
+                                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)));
+        if (error) {
+            return error->error_code == XCB_ACCESS ? std::optional<bool>(true) : std::nullopt;
+        }
+        xcb_ungrab_key(c, key, scene_->root(), modifiers);
+        scene_->Sync();
+        return false;
+    }
 
   private:
     XvfbTestDesktop() = default;
+
+    // Xephyr as a window of the display just started, its screen as large
+    // as the display, with the monitors and openbox inside it.
+    bool StartInside(int width, int height) {
+        nested_ = std::make_unique<NestedDisplay>(
+            *server_, scratch_.path(), std::to_string(width) + "x" + std::to_string(height));
+        if (scratch_.path().empty() || !nested_->ready()) {
+            std::fprintf(stderr, "XephyrDesktop: Xephyr did not start\n");
+            return false;
+        }
+        name_ = nested_->name();
+        // As on Xvfb, the first monitor takes over the one output (Xephyr
+        // calls it "default"), whose own monitor then goes.
+        for (std::size_t i = 0; i < monitors_.size(); ++i) {
+            const Rect& m = monitors_[i].layout;
+            const std::string geometry =
+                std::to_string(m.width) + "/" + std::to_string(m.width * 254 / 960) + "x" +
+                std::to_string(m.height) + "/" + std::to_string(m.height * 254 / 960) + "+" +
+                std::to_string(m.x) + "+" + std::to_string(m.y);
+            const std::string name = (i == 0 ? "*monitor" : "monitor") + std::to_string(i);
+            if (nested_->Run(
+                    {"xrandr", "--setmonitor", name, geometry, i == 0 ? "default" : "none"}) != 0) {
+                std::fprintf(stderr, "XephyrDesktop: xrandr cannot make monitor %zu\n", i);
+                return false;
+            }
+        }
+        nested_->Spawn({"openbox", "--sm-disable"});
+        // openbox publishes _NET_SUPPORTING_WM_CHECK once it manages windows.
+        const bool managed = WaitUntil(
+            [&] {
+                std::string out;
+                nested_->Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, &out);
+                return out.find("window id") != std::string::npos;
+            },
+            std::chrono::seconds(20));
+        if (!managed) {
+            std::fprintf(stderr, "XephyrDesktop: openbox did not start\n");
+        }
+        return managed;
+    }
+
+    xcb_keycode_t KeycodeOf(platform::x11::Keysym keysym) {
+        if (keysym == 0) {
+            return 0;
+        }
+        xcb_connection_t* c = scene_->connection();
+        const xcb_setup_t* setup = xcb_get_setup(c);
+        const auto count = static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1);
+        const auto mapping =
+            platform::x11::WaitReply(xcb_get_keyboard_mapping_reply, c,
+                                     xcb_get_keyboard_mapping(c, setup->min_keycode, count));
+        if (!mapping || mapping->keysyms_per_keycode == 0) {
+            return 0;
+        }
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(mapping.get());
+        const int length = xcb_get_keyboard_mapping_keysyms_length(mapping.get());
+        for (int i = 0; i < length; ++i) {
+            if (syms[i] == keysym) {
+                return static_cast<xcb_keycode_t>(setup->min_keycode +
+                                                  i / mapping->keysyms_per_keycode);
+            }
+        }
+        return 0;
+    }
+
+    // Gone last: Xephyr wrote its display number there.
+    ScratchFolder scratch_;
     std::unique_ptr<TestDisplay> server_;
-    std::unique_ptr<X11Scene> scene_; // declared after the server: closed first
+    std::unique_ptr<NestedDisplay> nested_; // on the server; what it started goes with it
+    std::string name_;                      // the display the program and the scene use
+    std::unique_ptr<X11Scene> scene_;       // declared after the servers: closed first
     std::map<std::string, xcb_window_t> windows_;
 };
 
@@ -143,6 +309,10 @@ class XvfbTestDesktop final : public TestDesktop {
 
 DesktopKind XvfbDesktop() {
     return {"Xvfb", false, false, XvfbTestDesktop::Start};
+}
+
+DesktopKind XephyrDesktop() {
+    return {"Xephyr", false, false, XvfbTestDesktop::StartNested};
 }
 
 } // namespace tavrel::test
