@@ -100,7 +100,8 @@ void frmRect::ShowOverMonitor() {
     if (!screens_.empty()) {
         for (const auto& part : parts_) {
             const platform::Rect& r = static_cast<Part&>(*part).screen();
-            placement_.ShowOver(*part, ScreenOf(r), WindowArea(r));
+            placement_.ShowOver(*part, ScreenOf(r), WindowArea(r),
+                                ui::ScreenPlacement::Focus::Leave);
         }
         const platform::Rect& r = screens_.front();
         placement_.ShowOver(*this, ScreenOf(r), WindowArea(r));

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -109,22 +110,42 @@ class SwayDesktopTest : public ::testing::Test {
         return QImage(QString::fromStdString(Pictures().front().string()));
     }
 
-    int FullScreenWindows() {
+    // The program's full-screen windows as sway has placed them, left to
+    // right.
+    std::vector<Rect> FullScreenWindows() {
+        std::vector<Rect> found;
         const auto text = sway_->Message("get_tree");
         const auto tree = nlohmann::json::parse(text.value_or(""), nullptr, false);
-        int count = 0;
         std::function<void(const nlohmann::json&)> visit = [&](const nlohmann::json& node) {
-            if (node.is_object()) {
-                count += node.value("fullscreen_mode", 0) != 0 && node.value("visible", false);
-                for (const char* key : {"nodes", "floating_nodes"}) {
-                    for (const auto& child : node.value(key, nlohmann::json::array())) {
-                        visit(child);
-                    }
+            if (!node.is_object()) {
+                return;
+            }
+            if (node.value("fullscreen_mode", 0) != 0 && node.value("visible", false) &&
+                node.value("app_id", nlohmann::json()) == "tavrel-screenshot") {
+                const auto& r = node.value("rect", nlohmann::json::object());
+                const Rect rect{r.value("x", 0), r.value("y", 0), r.value("width", 0),
+                                r.value("height", 0)};
+                found.push_back(rect);
+            }
+            for (const char* key : {"nodes", "floating_nodes"}) {
+                for (const auto& child : node.value(key, nlohmann::json::array())) {
+                    visit(child);
                 }
             }
         };
         visit(tree);
-        return count;
+        std::sort(found.begin(), found.end(),
+                  [](const Rect& a, const Rect& b) { return a.x < b.x; });
+        return found;
+    }
+
+    static std::string Described(const std::vector<Rect>& rects) {
+        std::string text = "full-screen:";
+        for (const Rect& r : rects) {
+            text += " " + std::to_string(r.width) + "x" + std::to_string(r.height) + "+" +
+                    std::to_string(r.x) + "+" + std::to_string(r.y);
+        }
+        return text;
     }
 
     std::unique_ptr<HeadlessSway> sway_;
@@ -136,10 +157,16 @@ TEST_F(SwayDesktopTest, ARegionDraggedAcrossTwoOutputsIsExactlyThatRectangle) {
     Start({.outputs = {{1920, 1080, 0, 0, 1}, {1280, 1024, 1920, 0, 1}}});
     const Rect red{1700, 250, 220, 300};   // up to the seam
     const Rect green{1920, 300, 200, 250}; // from the seam
-    const Rect marker{100, 100, 100, 100}; // closed once the screen is frozen
+    // Closed once the screen is frozen, one under each end of the drag: where
+    // the frozen screen still shows them, the overlay is what the pointer
+    // meets. (sway may list a window as full-screen before it covers its
+    // output, and a press that meets no window is lost.)
+    const Rect marker{1750, 150, 100, 100};
+    const Rect marker2{2050, 450, 100, 100};
     ShowFloating("red", "ff0000", red);
     ShowFloating("green", "00ff00", green);
     ShowFloating("marker", "ffff00", marker);
+    ShowFloating("marker2", "ffff00", marker2);
     // Before the program: a client hears of a pointer that comes later in its
     // own time, and loses what was sent before.
     auto pointer = VirtualPointer::Connect(sway_->waylandDisplay());
@@ -149,17 +176,29 @@ TEST_F(SwayDesktopTest, ARegionDraggedAcrossTwoOutputsIsExactlyThatRectangle) {
 
     ASSERT_EQ(program_->RunAgain({"--capture", "region"}), 0);
     // One window of the frozen screen over each output...
-    ASSERT_TRUE(Eventually([&] { return FullScreenWindows() == 2; }, kWait));
-    // ... and drawn: the marker, closed now, still shows on the frozen screen.
-    ASSERT_TRUE(sway_->Command("[app_id=\"^marker$\"] kill"));
-    ASSERT_TRUE(Eventually([&] { return !sway_->WindowRect("marker"); }, kWait));
-    const auto shows = [&](int x, int y, QRgb colour) {
-        const QImage shown = ReadScreen(*copier_, {x, y, 1, 1});
-        return !shown.isNull() && (shown.pixel(0, 0) | 0xff000000) == colour;
+    const std::vector<Rect> outputs = {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
+    ASSERT_TRUE(Eventually([&] { return FullScreenWindows() == outputs; }, kWait))
+        << Described(FullScreenWindows());
+    // ... and drawn: the markers, closed now, still show on the frozen screen.
+    for (const char* closed : {"marker", "marker2"}) {
+        ASSERT_TRUE(sway_->Command("[app_id=\"^" + std::string(closed) + "$\"] kill"));
+        ASSERT_TRUE(Eventually([&] { return !sway_->WindowRect(closed); }, kWait));
+    }
+    const auto shows = [&](const Rect& r, QRgb colour) {
+        const QImage shown = ReadScreen(*copier_, {r.x, r.y, r.width, r.height});
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                if ((shown.pixel(x, y) | 0xff000000) != colour) {
+                    return false;
+                }
+            }
+        }
+        return !shown.isNull();
     };
-    ASSERT_TRUE(Eventually([&] { return shows(marker.x, marker.y, 0xffffff00); }, kWait))
-        << "no frozen screen";
-    ASSERT_TRUE(Eventually([&] { return shows(green.x, green.y, 0xff00ff00); }, kWait));
+    for (const Rect& closed : {marker, marker2}) {
+        ASSERT_TRUE(Eventually([&] { return shows(closed, 0xffffff00); }, kWait))
+            << "no frozen screen at " << closed.x << "," << closed.y;
+    }
 
     ASSERT_TRUE(pointer->MoveTo(1800, 200));
     ASSERT_TRUE(pointer->Press());
@@ -175,10 +214,12 @@ TEST_F(SwayDesktopTest, ARegionDraggedAcrossTwoOutputsIsExactlyThatRectangle) {
         for (int x = 0; x < 300; ++x) {
             const int lx = 1800 + x;
             const int ly = 200 + y;
+            // The markers were shown last, over the others.
             expected.setPixel(x, y,
-                              Contains(red, lx, ly)     ? 0xffff0000
-                              : Contains(green, lx, ly) ? 0xff00ff00
-                                                        : kBackground);
+                              Contains(marker, lx, ly) || Contains(marker2, lx, ly) ? 0xffffff00
+                              : Contains(red, lx, ly)                               ? 0xffff0000
+                              : Contains(green, lx, ly)                             ? 0xff00ff00
+                                                                                    : kBackground);
         }
     }
     std::string first;

@@ -34,7 +34,7 @@ QPointF ScreenPlacement::MonitorPoint(QPointF position, double unitPixels) const
     return devicePixels_ ? position * unitPixels : position;
 }
 
-void ScreenPlacement::ShowOver(QWidget& window, QScreen* screen, QRect area) const {
+void ScreenPlacement::ShowOver(QWidget& window, QScreen* screen, QRect area, Focus focus) const {
     if (devicePixels_) {
         window.setGeometry(area);
         window.show();
@@ -48,7 +48,9 @@ void ScreenPlacement::ShowOver(QWidget& window, QScreen* screen, QRect area) con
     }
     window.showFullScreen();
     window.raise();
-    window.activateWindow();
+    if (focus == Focus::Take) {
+        window.activateWindow();
+    }
 }
 
 } // namespace tavrel::ui

@@ -30,9 +30,15 @@ class ScreenPlacement {
     // A position in a window over a monitor (the window's units, unitPixels
     // screen pixels each) in the monitor's units.
     QPointF MonitorPoint(QPointF position, double unitPixels) const;
+    // Whether a window shown over a screen asks for the focus. On Wayland a
+    // compositor may move the pointer to the output whose window takes the
+    // focus (sway does): of the windows of one overlay only one asks, so that
+    // the focus, and the pointer with it, does not go from output to output
+    // while the user starts to drag.
+    enum class Focus { Take, Leave };
     // Shows a frameless window over the whole of one screen, above every
     // other window; `area` is where it goes where it places itself.
-    void ShowOver(QWidget& window, QScreen* screen, QRect area) const;
+    void ShowOver(QWidget& window, QScreen* screen, QRect area, Focus focus = Focus::Take) const;
 
   private:
     bool devicePixels_;
