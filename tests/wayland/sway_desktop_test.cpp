@@ -110,8 +110,8 @@ class SwayDesktopTest : public ::testing::Test {
     }
 
     int FullScreenWindows() {
-        const auto text = sway_->Message("get_tree");
-        const auto tree = nlohmann::json::parse(text.value_or(""), nullptr, false);
+        const auto tree =
+            sway_->Message(platform::SwayIpc::Type::GetTree).value_or(nlohmann::json());
         int count = 0;
         std::function<void(const nlohmann::json&)> visit = [&](const nlohmann::json& node) {
             if (node.is_object()) {
