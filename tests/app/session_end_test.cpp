@@ -309,7 +309,8 @@ TEST(SessionEndDuringStart, EndsAtEveryMomentOfTheStart) {
         const std::string options = FileContents(config);
 
         ASSERT_TRUE(program.Start({}, false));
-        // Looked at closely: the delay counts from the moment it catches it.
+        // Looked at every 200 µs: the delay below counts from the moment the
+        // handler is in place.
         ASSERT_TRUE(
             Eventually([&] { return CatchesTerm(program.pid()); }, 20000,
                        [] { std::this_thread::sleep_for(std::chrono::microseconds(200)); }));
