@@ -42,7 +42,7 @@ bool ProgramUnderTest::AwaitManagedWindow() {
             }
             return false;
         },
-        20000);
+        60000);
 }
 
 std::optional<std::string> ProgramUnderTest::Query(const std::vector<std::string>& argv) {

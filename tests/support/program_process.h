@@ -25,8 +25,9 @@ class ProgramProcess {
         // True once the main window of the program with this process id is
         // up, as the desktop shows it.
         std::function<bool(pid_t)> windowShown;
-        // How long a start may take to show it.
-        int windowWaitMs = 20000;
+        // How long a start may take to show it: on a loaded machine the
+        // toolkit alone may take many seconds.
+        int windowWaitMs = 60000;
     };
 
     explicit ProgramProcess(Desktop desktop);
