@@ -2,9 +2,9 @@
 #include <vips/vips8>
 
 #include "tests/app/gui_test_support.h"
+#include "tests/support/eventually.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -107,15 +107,7 @@ Rgb ReadScreen(const std::string& display) {
 }
 
 bool WaitFor(const std::function<bool()>& condition, int milliseconds) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > milliseconds) {
-            return false;
-        }
-        QTest::qWait(10);
-    }
-    return true;
+    return Eventually(condition, milliseconds, [] { QTest::qWait(10); });
 }
 
 } // namespace tavrel::test

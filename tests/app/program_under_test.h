@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/program_process.h"
 #include "tests/support/test_display.h"
 
 #include <filesystem>
@@ -10,46 +11,42 @@
 
 namespace tavrel::test {
 
-// The real program, started on a private display as a user would start it.
-// Each instance gets a program folder of its own (a copy of the program with
-// its files beside it), so that the configuration it writes touches neither
-// the build folder nor other tests; HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR
-// (where the running program listens for later starts) point into it.
+// The real program on a private X display (ProgramProcess), with what the
+// tests ask of its windows there.
 class ProgramUnderTest {
   public:
     explicit ProgramUnderTest(TestDisplay& display);
-    ~ProgramUnderTest();
 
     // Starts the program and waits until its main window is mapped (or, with
     // waitForWindow false, only starts it).
     bool Start(const std::vector<std::string>& extraEnvironment = {}, bool waitForWindow = true,
-               const std::vector<std::string>& arguments = {});
+               const std::vector<std::string>& arguments = {}) {
+        return process_.Start(extraEnvironment, waitForWindow, arguments);
+    }
     // Starts the program once more, in the same environment, and waits for
     // it to end: what a user typing a command does.
-    struct Finished {
-        int status = -1;
-        std::string out;
-        std::string err;
-    };
+    using Finished = ProgramProcess::Finished;
     Finished RunAgain(const std::vector<std::string>& arguments,
-                      const std::vector<std::string>& extraEnvironment = {});
+                      const std::vector<std::string>& extraEnvironment = {}) {
+        return process_.RunAgain(arguments, extraEnvironment);
+    }
     // Waits until the window manager manages the main window, shown or
     // minimised, and records its id: after a Start that did not wait.
     bool AwaitManagedWindow();
-    void Stop();
-    // From the next Start on, what the program prints on standard error goes
-    // to the file errors() (appended), for the test to read.
-    void KeepErrors() { keepErrors_ = true; }
-    std::filesystem::path errors() const { return folder_ / "errors.txt"; }
+    void Stop() { process_.Stop(); }
+    void KeepErrors() { process_.KeepErrors(); }
+    std::filesystem::path errors() const { return process_.errors(); }
     // True once the program has ended; its exit status in status.
-    bool Exited(int* status = nullptr, int waitMs = 5000);
+    bool Exited(int* status = nullptr, int waitMs = 5000) {
+        return process_.Exited(status, waitMs);
+    }
 
     // The id of the main window as xdotool prints it, once Start succeeded.
     const std::string& window() const { return window_; }
-    const std::filesystem::path& folder() const { return folder_; }
-    const std::filesystem::path& home() const { return home_; }
-    const std::filesystem::path& runtime() const { return runtime_; }
-    pid_t pid() const { return pid_; }
+    const std::filesystem::path& folder() const { return process_.folder(); }
+    const std::filesystem::path& home() const { return process_.home(); }
+    const std::filesystem::path& runtime() const { return process_.runtime(); }
+    pid_t pid() const { return process_.pid(); }
 
     // Output of a command run on the display (xdotool, xwininfo, xprop ...).
     std::optional<std::string> Query(const std::vector<std::string>& argv);
@@ -63,18 +60,17 @@ class ProgramUnderTest {
 
     // The program's environment (HOME and the XDG folders) with extra
     // entries, for starting it by other means.
-    std::vector<std::string> Environment(const std::vector<std::string>& extra) const;
+    std::vector<std::string> Environment(const std::vector<std::string>& extra) const {
+        return process_.Environment(extra);
+    }
 
   private:
-    TestDisplay& display_;
-    std::filesystem::path folder_;
-    std::filesystem::path home_;
-    std::filesystem::path runtime_;
-    pid_t pid_ = -1;
-    std::string window_;
-    bool keepErrors_ = false;
-};
+    // True once the program shows its main window; records the window's id.
+    bool MainWindowShown(pid_t pid);
 
-std::string BuildDir();
+    TestDisplay& display_;
+    std::string window_;
+    ProgramProcess process_;
+};
 
 } // namespace tavrel::test

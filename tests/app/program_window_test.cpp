@@ -181,7 +181,7 @@ TEST_P(CaptureButton, WritesThroughTheImageLibraryLoadedOnDemand) {
     }
     ASSERT_TRUE(program.Start());
 
-    program.Click(505, 371); // the standard capture button
+    program.Click(kCaptureButton.x, kCaptureButton.y);
     const auto title = [&] {
         return program.Query({"xdotool", "getwindowname", program.window()}).value_or("");
     };

@@ -5,6 +5,7 @@
 #include "tests/app/program_under_test.h"
 #include "tests/support/eventually.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/main_window_targets.h"
 #include "tests/support/session_manager.h"
 
 #include <chrono>
@@ -21,10 +22,6 @@ namespace tavrel::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The destination box of the first page, in the window's client area.
-constexpr int kDestinationX = 430;
-constexpr int kDestinationY = 79;
 
 // The pixels of a window as the X server holds them.
 std::string WindowPixels(const std::string& display, const std::string& window) {
@@ -72,7 +69,7 @@ class SessionEnd : public ::testing::Test {
     void TypeDestination() { TypeDestination(destination_); }
     void TypeDestination(const fs::path& destination) {
         const std::string before = WindowPixels(display_->name(), program_->window());
-        program_->Click(kDestinationX, kDestinationY);
+        program_->Click(kDestinationBox.x, kDestinationBox.y);
         display_->Run({"xdotool", "key", "ctrl+a"});
         const std::string selected = DrawnOtherThan(before);
         ASSERT_FALSE(selected.empty()) << "the box did not take the click";
@@ -312,11 +309,11 @@ TEST(SessionEndDuringStart, EndsAtEveryMomentOfTheStart) {
         const std::string options = FileContents(config);
 
         ASSERT_TRUE(program.Start({}, false));
-        const auto waitUntil = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!CatchesTerm(program.pid()) && std::chrono::steady_clock::now() < waitUntil) {
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        ASSERT_TRUE(CatchesTerm(program.pid()));
+        // Looked at every 200 µs: the delay below counts from the moment the
+        // handler is in place.
+        ASSERT_TRUE(
+            Eventually([&] { return CatchesTerm(program.pid()); }, 20000,
+                       [] { std::this_thread::sleep_for(std::chrono::microseconds(200)); }));
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
         ASSERT_EQ(::kill(program.pid(), SIGTERM), 0);
 

@@ -1,6 +1,7 @@
 // The Debian package's program, unpacked and started as a user starts an
 // installed program: from bin, by someone who may not write its folder.
 #include "tests/support/eventually.h"
+#include "tests/support/main_window_targets.h"
 #include "tests/support/test_display.h"
 
 #include <chrono>
@@ -182,7 +183,8 @@ TEST_P(InstalledProgram, CapturesIntoPicturesKeepsItsConfigurationWithTheUserAnd
     EXPECT_NE(mapState.find("Map State: IsViewable"), std::string::npos) << mapState;
 
     // The standard capture button, as a user clicks it.
-    display_->Run({"xdotool", "mousemove", "--window", window_, "505", "371", "click", "1"});
+    display_->Run({"xdotool", "mousemove", "--window", window_, std::to_string(kCaptureButton.x),
+                   std::to_string(kCaptureButton.y), "click", "1"});
     // The name is taken before the picture is written into it.
     const auto written = [&] {
         const auto files = Pictures();

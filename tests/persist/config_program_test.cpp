@@ -8,11 +8,9 @@
 #include "tests/support/eventually.h"
 #include "tests/support/file_contents.h"
 
-#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace tavrel::test {
 namespace {
@@ -51,11 +49,10 @@ TEST_P(ConfigProgram, ShortFileEndsTheStartWithANamedMessageAndKeepsTheFile) {
     ASSERT_TRUE(program.Start({}, false));
     // The message box; the main window never appears.
     std::string box;
-    for (int i = 0; i < 250 && box.empty(); ++i) {
+    ASSERT_TRUE(Eventually([&] {
         box = WindowsNamed(program, "Tavrel Screenshot");
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ASSERT_FALSE(box.empty()) << "no failure message";
+        return !box.empty();
+    })) << "no failure message";
     EXPECT_TRUE(WindowsNamed(program, "Tavrel Screenshot - .*").empty()) << "main window shown";
 
     if (GetParam().bySignal) {

@@ -1,4 +1,5 @@
 #include "tests/platform/x11_scene.h"
+#include "tests/support/eventually.h"
 
 #include <algorithm>
 #include <chrono>
@@ -163,17 +164,16 @@ std::optional<X11Scene::FrameExtents> X11Scene::WaitForFrame(xcb_window_t window
 
 bool X11Scene::WaitForActive(xcb_window_t window) {
     const xcb_atom_t active = Atom("_NET_ACTIVE_WINDOW");
-    for (int i = 0; i < kPolls; ++i) {
-        auto property =
-            WaitReply(xcb_get_property_reply, connection(),
-                      xcb_get_property(connection(), 0, root(), active, XCB_ATOM_WINDOW, 0, 1));
-        if (property && xcb_get_property_value_length(property.get()) == 4 &&
-            *static_cast<const xcb_window_t*>(xcb_get_property_value(property.get())) == window) {
-            return true;
-        }
-        std::this_thread::sleep_for(kPollInterval);
-    }
-    return false;
+    return Eventually(
+        [&] {
+            auto property =
+                WaitReply(xcb_get_property_reply, connection(),
+                          xcb_get_property(connection(), 0, root(), active, XCB_ATOM_WINDOW, 0, 1));
+            return property && xcb_get_property_value_length(property.get()) == 4 &&
+                   *static_cast<const xcb_window_t*>(xcb_get_property_value(property.get())) ==
+                       window;
+        },
+        kPolls * static_cast<int>(kPollInterval.count()));
 }
 
 xcb_window_t X11Scene::TopAncestor(xcb_window_t window) {

@@ -5,6 +5,7 @@
 #include "persist/config_file.h"
 #include "tests/app/program_under_test.h"
 #include "tests/support/eventually.h"
+#include "tests/support/main_window_targets.h"
 
 #include <algorithm>
 #include <chrono>
@@ -45,7 +46,7 @@ TEST(ImagingModule, MissingModuleIsLoadedAgainWithTheNextCapture) {
         std::sort(names.begin(), names.end());
         return names;
     };
-    const auto standardCapture = [&] { program.Click(505, 371); };
+    const auto standardCapture = [&] { program.Click(kCaptureButton.x, kCaptureButton.y); };
 
     standardCapture();
     EXPECT_TRUE(Eventually([&] { return title().find("Capture failed") != std::string::npos; }))

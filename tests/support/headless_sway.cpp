@@ -1,97 +1,32 @@
 #include "tests/support/headless_sway.h"
+#include "tests/support/child_process.h"
+#include "tests/support/eventually.h"
 
 #include <nlohmann/json.hpp>
 
-#include <array>
-#include <chrono>
 #include <cmath>
-#include <csignal>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <spawn.h>
 #include <sstream>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace tavrel::test {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using nlohmann::json;
+using platform::SwayIpc;
 
 // sway will not run as root; the tests may. This is "nobody", which needs no
 // entry in /etc/passwd to own a process or a folder.
 constexpr uid_t kSwayUid = 65534;
-
-std::vector<char*> CStrings(std::vector<std::string>& strings) {
-    std::vector<char*> out;
-    out.reserve(strings.size() + 1);
-    for (auto& s : strings) {
-        out.push_back(s.data());
-    }
-    out.push_back(nullptr);
-    return out;
-}
-
-pid_t SpawnWith(std::vector<std::string> argv, std::vector<std::string> env,
-                posix_spawn_file_actions_t* actions) {
-    auto args = CStrings(argv);
-    auto envp = CStrings(env);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, args[0], actions, nullptr, args.data(), envp.data()) != 0) {
-        return -1;
-    }
-    return pid;
-}
-
-void Kill(pid_t pid) {
-    if (pid <= 0) {
-        return;
-    }
-    ::kill(pid, SIGTERM);
-    for (int i = 0; i < 200; ++i) {
-        if (::waitpid(pid, nullptr, WNOHANG) == pid) {
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-}
-
-std::string Key(const std::string& entry) {
-    return entry.substr(0, entry.find('=') + 1);
-}
-
-// Adds entries to env, each replacing any entry of the same name.
-void Override(std::vector<std::string>& env, const std::vector<std::string>& entries) {
-    for (const auto& entry : entries) {
-        const std::string key = Key(entry);
-        std::erase_if(env, [&](const std::string& e) { return e.rfind(key, 0) == 0; });
-        env.push_back(entry);
-    }
-}
-
-std::vector<std::string> Inherited() {
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-        env.emplace_back(*e);
-    }
-    return env;
-}
 
 std::string MakeRuntimeDir(const char* pattern, bool forSway) {
     std::string path = std::filesystem::temp_directory_path() / pattern;
@@ -136,96 +71,6 @@ std::string FindSocket(const std::string& dir, const std::string& prefix) {
         }
     }
     return {};
-}
-
-bool WriteAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n <= 0) {
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-bool ReadAll(int fd, char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::read(fd, data, size);
-        if (n <= 0) {
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-std::optional<std::uint32_t> MessageType(const std::string& type) {
-    static const std::map<std::string, std::uint32_t> kTypes = {
-        {"command", 0},      {"get_workspaces", 1}, {"get_outputs", 3}, {"get_tree", 4},
-        {"get_marks", 5},    {"get_bar_config", 6}, {"get_version", 7}, {"get_binding_modes", 8},
-        {"get_config", 9},   {"send_tick", 10},     {"sync", 11},       {"get_binding_state", 12},
-        {"get_inputs", 100}, {"get_seats", 101}};
-    const auto it = kTypes.find(type);
-    if (it == kTypes.end()) {
-        return std::nullopt;
-    }
-    return it->second;
-}
-
-// One request and its reply in i3's framing: "i3-ipc", payload length and
-// type in host byte order, then the payload.
-std::optional<std::string> Exchange(const std::string& socketPath, std::uint32_t type,
-                                    const std::string& payload) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (socketPath.empty() || socketPath.size() >= sizeof address.sun_path) {
-        return std::nullopt;
-    }
-    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        return std::nullopt;
-    }
-    // A compositor that hangs fails the test instead of stopping it.
-    timeval timeout{5, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-    std::optional<std::string> reply;
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-        constexpr std::string_view kMagic = "i3-ipc";
-        std::array<char, 14> header{};
-        std::memcpy(header.data(), kMagic.data(), kMagic.size());
-        const auto length = static_cast<std::uint32_t>(payload.size());
-        std::memcpy(header.data() + 6, &length, 4);
-        std::memcpy(header.data() + 10, &type, 4);
-        if (WriteAll(fd, header.data(), header.size()) &&
-            WriteAll(fd, payload.data(), payload.size()) &&
-            ReadAll(fd, header.data(), header.size()) &&
-            std::memcmp(header.data(), kMagic.data(), kMagic.size()) == 0) {
-            std::uint32_t replyLength = 0;
-            std::memcpy(&replyLength, header.data() + 6, 4);
-            std::string body(replyLength, '\0');
-            if (ReadAll(fd, body.data(), body.size())) {
-                reply = std::move(body);
-            }
-        }
-    }
-    ::close(fd);
-    return reply;
-}
-
-std::optional<json> Parse(const std::optional<std::string>& text) {
-    if (!text) {
-        return std::nullopt;
-    }
-    json value = json::parse(*text, nullptr, false);
-    if (value.is_discarded()) {
-        return std::nullopt;
-    }
-    return value;
 }
 
 bool OutputsMatch(const json& outputs, const std::vector<HeadlessSway::Output>& wanted) {
@@ -330,19 +175,12 @@ std::unique_ptr<HeadlessSway> HeadlessSway::Start(const Options& options) {
                 "--regid=" + std::to_string(kSwayUid), "--clear-groups"};
     }
     argv.insert(argv.end(), {"sway", "-c", config});
-    std::vector<std::string> env = Inherited();
-    std::erase_if(env, [](const std::string& e) {
-        for (const char* key : {"DISPLAY=", "WAYLAND_DISPLAY=", "SWAYSOCK=", "I3SOCK=",
-                                "DBUS_SESSION_BUS_ADDRESS=", "XAUTHORITY="}) {
-            if (e.rfind(key, 0) == 0) {
-                return true;
-            }
-        }
-        return false;
-    });
-    Override(env, {"XDG_RUNTIME_DIR=" + sway->swayRuntimeDir_, "HOME=" + sway->swayRuntimeDir_,
-                   "WLR_BACKENDS=headless", "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman",
-                   "WLR_HEADLESS_OUTPUTS=" + std::to_string(options.outputs.size())});
+    const auto env = WithEntries(
+        InheritedEnvironment(),
+        {"DISPLAY=", "WAYLAND_DISPLAY=", "SWAYSOCK=", "I3SOCK=", "DBUS_SESSION_BUS_ADDRESS=",
+         "XAUTHORITY=", "XDG_RUNTIME_DIR=" + sway->swayRuntimeDir_, "HOME=" + sway->swayRuntimeDir_,
+         "WLR_BACKENDS=headless", "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman",
+         "WLR_HEADLESS_OUTPUTS=" + std::to_string(options.outputs.size())});
 
     // sway's log stays with the test's files, so that a failure can show it.
     const std::string log = sway->clientRuntimeDir_ + "/sway.log";
@@ -351,7 +189,7 @@ std::unique_ptr<HeadlessSway> HeadlessSway::Start(const Options& options) {
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    sway->server_ = SpawnWith(argv, env, &actions);
+    sway->server_ = SpawnProcess(argv, env, &actions);
     posix_spawn_file_actions_destroy(&actions);
     if (sway->server_ < 0) {
         std::fprintf(stderr, "HeadlessSway: cannot start sway\n");
@@ -361,27 +199,26 @@ std::unique_ptr<HeadlessSway> HeadlessSway::Start(const Options& options) {
     // Headless outputs come up at their default mode and move to the
     // configured one a moment later: ready means the layout is the one asked
     // for.
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
     bool ready = false;
-    while (!ready && Clock::now() < deadline) {
-        if (::waitpid(sway->server_, nullptr, WNOHANG) == sway->server_) {
-            sway->server_ = -1;
-            break;
-        }
-        if (sway->swaySocket_.empty()) {
-            sway->swaySocket_ = FindSocket(sway->swayRuntimeDir_, "sway-ipc.");
-        }
-        if (sway->waylandDisplay_.empty()) {
-            sway->waylandDisplay_ = FindSocket(sway->swayRuntimeDir_, "wayland-");
-        }
-        if (!sway->swaySocket_.empty() && !sway->waylandDisplay_.empty()) {
-            const auto outputs = Parse(sway->Message("get_outputs"));
-            ready = outputs && OutputsMatch(*outputs, options.outputs);
-        }
-        if (!ready) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
+    Eventually(
+        [&] {
+            if (::waitpid(sway->server_, nullptr, WNOHANG) == sway->server_) {
+                sway->server_ = -1;
+                return true; // it will not come up
+            }
+            if (sway->swaySocket_.empty()) {
+                sway->swaySocket_ = FindSocket(sway->swayRuntimeDir_, "sway-ipc.");
+            }
+            if (sway->waylandDisplay_.empty()) {
+                sway->waylandDisplay_ = FindSocket(sway->swayRuntimeDir_, "wayland-");
+            }
+            if (!sway->swaySocket_.empty() && !sway->waylandDisplay_.empty()) {
+                const auto outputs = sway->Message(SwayIpc::Type::GetOutputs);
+                ready = outputs && OutputsMatch(*outputs, options.outputs);
+            }
+            return ready;
+        },
+        10000);
     if (!ready) {
         std::fprintf(stderr, "HeadlessSway: sway did not come up with the requested outputs\n%s\n",
                      Tail(log).c_str());
@@ -392,9 +229,9 @@ std::unique_ptr<HeadlessSway> HeadlessSway::Start(const Options& options) {
 
 HeadlessSway::~HeadlessSway() {
     for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
-        Kill(*it);
+        EndProcess(*it);
     }
-    Kill(server_);
+    EndProcess(server_);
     std::error_code error;
     for (const auto& dir : {swayRuntimeDir_, clientRuntimeDir_}) {
         if (!dir.empty()) {
@@ -415,18 +252,22 @@ std::vector<std::string> HeadlessSway::Environment() const {
             "XAUTHORITY="};
 }
 
-std::optional<std::string> HeadlessSway::Message(const std::string& type,
-                                                 const std::string& payload) {
-    const auto code = MessageType(type);
-    if (!code) {
-        std::fprintf(stderr, "HeadlessSway: unknown message type %s\n", type.c_str());
+std::optional<json> HeadlessSway::Message(SwayIpc::Type type, const std::string& payload) {
+    // A connection for each message, as a script's swaymsg makes: what one
+    // test reads leaves nothing pending for the next.
+    const auto ipc = SwayIpc::Connect(swaySocket_);
+    if (!ipc) {
         return std::nullopt;
     }
-    return Exchange(swaySocket_, *code, payload);
+    // A compositor that hangs fails the test instead of stopping it.
+    timeval timeout{5, 0};
+    ::setsockopt(ipc->fileDescriptor(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    ::setsockopt(ipc->fileDescriptor(), SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    return ipc->Request(type, payload);
 }
 
 bool HeadlessSway::Command(const std::string& command) {
-    const auto reply = Parse(Message("command", command));
+    const auto reply = Message(SwayIpc::Type::Command, command);
     if (!reply || !reply->is_array() || reply->empty()) {
         return false;
     }
@@ -442,14 +283,12 @@ bool HeadlessSway::Command(const std::string& command) {
 
 pid_t HeadlessSway::Spawn(const std::vector<std::string>& argv,
                           const std::vector<std::string>& extraEnvironment) {
-    std::vector<std::string> env = Inherited();
-    Override(env, Environment());
-    Override(env, extraEnvironment);
-    std::erase_if(env, [](const std::string& e) { return e.back() == '='; });
+    const auto env =
+        WithEntries(WithEntries(InheritedEnvironment(), Environment()), extraEnvironment);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    const pid_t pid = SpawnWith(argv, env, &actions);
+    const pid_t pid = SpawnProcess(argv, env, &actions);
     posix_spawn_file_actions_destroy(&actions);
     if (pid > 0) {
         children_.push_back(pid);
@@ -462,14 +301,12 @@ int HeadlessSway::Run(const std::vector<std::string>& argv, std::string* output)
     if (::pipe2(fds, O_CLOEXEC) != 0) {
         return -1;
     }
-    std::vector<std::string> env = Inherited();
-    Override(env, Environment());
-    std::erase_if(env, [](const std::string& e) { return e.back() == '='; });
+    const auto env = WithEntries(InheritedEnvironment(), Environment());
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    const pid_t pid = SpawnWith(argv, env, &actions);
+    const pid_t pid = SpawnProcess(argv, env, &actions);
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
     if (pid < 0) {
@@ -493,7 +330,7 @@ int HeadlessSway::Run(const std::vector<std::string>& argv, std::string* output)
 
 void HeadlessSway::Stop(pid_t pid) {
     Forget(pid);
-    Kill(pid);
+    EndProcess(pid);
 }
 
 void HeadlessSway::Forget(pid_t pid) {
@@ -518,33 +355,27 @@ pid_t HeadlessSway::ShowColourWindow(const std::string& appId, const std::string
 }
 
 bool HeadlessSway::WaitForWindow(const std::string& appId, int timeoutMs) {
-    return WaitForView(appId, timeoutMs, false);
+    return Eventually([&] { return ViewShown(appId, false); }, timeoutMs);
 }
 
 bool HeadlessSway::WaitForColourWindow(const std::string& appId, int timeoutMs) {
-    return WaitForView(appId, timeoutMs, true);
+    return Eventually([&] { return ViewShown(appId, true); }, timeoutMs);
 }
 
-bool HeadlessSway::WaitForView(const std::string& appId, int timeoutMs, bool settled) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (true) {
-        if (const auto tree = Parse(Message("get_tree"))) {
-            if (FindNode(*tree, [&](const json& node) {
-                    return HasAppId(node, appId) && node.value("visible", false) &&
-                           (!settled || Settled(node));
-                }) != nullptr) {
-                return true;
-            }
-        }
-        if (Clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+bool HeadlessSway::WindowShown(const std::string& appId) {
+    return ViewShown(appId, false);
+}
+
+bool HeadlessSway::ViewShown(const std::string& appId, bool settled) {
+    const auto tree = Message(SwayIpc::Type::GetTree);
+    return tree && FindNode(*tree, [&](const json& node) {
+                       return HasAppId(node, appId) && node.value("visible", false) &&
+                              (!settled || Settled(node));
+                   }) != nullptr;
 }
 
 std::optional<HeadlessSway::Rect> HeadlessSway::WindowRect(const std::string& appId) {
-    const auto tree = Parse(Message("get_tree"));
+    const auto tree = Message(SwayIpc::Type::GetTree);
     if (!tree) {
         return std::nullopt;
     }
@@ -558,7 +389,7 @@ std::optional<HeadlessSway::Rect> HeadlessSway::WindowRect(const std::string& ap
 }
 
 std::optional<std::string> HeadlessSway::FocusedAppId() {
-    const auto tree = Parse(Message("get_tree"));
+    const auto tree = Message(SwayIpc::Type::GetTree);
     if (!tree) {
         return std::nullopt;
     }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "platform/wayland/sway_ipc.h"
+
+#include <nlohmann/json.hpp>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,9 +63,10 @@ class HeadlessSway {
     // Run leave out so that nothing reaches an X server.
     std::vector<std::string> Environment() const;
 
-    // Sends one IPC message ("command", "get_tree", "get_outputs", ...) and
-    // returns sway's JSON reply; nothing when sway does not answer.
-    std::optional<std::string> Message(const std::string& type, const std::string& payload = "");
+    // Sends one IPC message and returns sway's reply; nothing when sway does
+    // not answer.
+    std::optional<nlohmann::json> Message(platform::SwayIpc::Type type,
+                                          const std::string& payload = "");
     // Runs sway commands; true when every one of them succeeded.
     bool Command(const std::string& command);
 
@@ -84,6 +89,8 @@ class HeadlessSway {
     // for when floating.
     pid_t ShowColourWindow(const std::string& appId, const std::string& colour,
                            const std::string& size = "");
+    // True while a view with this app_id is mapped and visible.
+    bool WindowShown(const std::string& appId);
     // Waits until a view with this app_id is mapped and visible.
     bool WaitForWindow(const std::string& appId, int timeoutMs = 5000);
     // Waits until a colour window is mapped, visible and has drawn itself at
@@ -98,7 +105,7 @@ class HeadlessSway {
 
   private:
     HeadlessSway() = default;
-    bool WaitForView(const std::string& appId, int timeoutMs, bool settled);
+    bool ViewShown(const std::string& appId, bool settled);
     std::string swayRuntimeDir_;
     std::string clientRuntimeDir_;
     std::string waylandDisplay_;

@@ -1,10 +1,8 @@
 #include "tests/support/portal_session.h"
+#include "tests/support/eventually.h"
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
-#include <thread>
 
 namespace tavrel::test {
 namespace {
@@ -18,17 +16,6 @@ std::string ValueOf(const std::vector<std::string>& environment, const std::stri
     return {};
 }
 
-bool WaitUntil(const std::function<bool()>& ready, std::chrono::milliseconds within) {
-    const auto end = std::chrono::steady_clock::now() + within;
-    while (!ready()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
-
 } // namespace
 
 std::unique_ptr<PortalSession> PortalSession::Start(HeadlessSway& sway) {
@@ -38,14 +25,14 @@ std::unique_ptr<PortalSession> PortalSession::Start(HeadlessSway& sway) {
     session->bus_ = "unix:path=" + socket;
     if (session->Spawn({"dbus-daemon", "--session", "--nofork", "--nopidfile",
                         "--address=" + session->bus_}) < 0 ||
-        !WaitUntil([&] { return std::filesystem::exists(socket); }, std::chrono::seconds(5))) {
+        !Eventually([&] { return std::filesystem::exists(socket); }, 5000)) {
         std::fprintf(stderr, "portal session: dbus-daemon did not start\n");
         return nullptr;
     }
     // PipeWire first: the wlroots portal ends at once without it.
     session->Spawn({"pipewire"});
-    if (!WaitUntil([&] { return std::filesystem::exists(session->runtime_ + "/pipewire-0"); },
-                   std::chrono::seconds(5))) {
+    if (!Eventually([&] { return std::filesystem::exists(session->runtime_ + "/pipewire-0"); },
+                    5000)) {
         std::fprintf(stderr, "portal session: pipewire did not start\n");
         return nullptr;
     }
@@ -61,7 +48,7 @@ std::unique_ptr<PortalSession> PortalSession::Start(HeadlessSway& sway) {
                                        "org.freedesktop.DBus.Properties.Get",
                                        "string:org.freedesktop.portal.Screenshot",
                                        "string:version"};
-    if (!WaitUntil([&] { return sway.Run(ask) == 0; }, std::chrono::seconds(15))) {
+    if (!Eventually([&] { return sway.Run(ask) == 0; }, 15000)) {
         std::fprintf(stderr, "portal session: the portal offers no Screenshot interface\n");
         return nullptr;
     }

@@ -1,4 +1,5 @@
 #include "tests/support/session_manager.h"
+#include "tests/support/eventually.h"
 
 #include <X11/ICE/ICElib.h>
 #include <X11/SM/SMlib.h>
@@ -168,21 +169,15 @@ void Serve(TestSessionManager::State& state) {
     }
 }
 
+// The server thread changes the state under its lock.
 bool WaitUntil(TestSessionManager::State& state, int milliseconds,
                const std::function<bool()>& condition) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    for (;;) {
-        {
+    return Eventually(
+        [&] {
             const std::lock_guard<std::mutex> held(state.lock);
-            if (condition()) {
-                return true;
-            }
-        }
-        if (std::chrono::steady_clock::now() >= end) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+            return condition();
+        },
+        milliseconds);
 }
 
 } // namespace

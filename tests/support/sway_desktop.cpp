@@ -156,15 +156,12 @@ std::optional<bool> SwayTestDesktop::HoldsChord(platform::Chord chord) {
     if (key.empty()) {
         return std::nullopt;
     }
-    const auto reply = sway_->Message("command", "unbindsym " + (chord.alt ? "Mod1+" + key : key));
-    if (!reply) {
+    const auto reply = sway_->Message(platform::SwayIpc::Type::Command,
+                                      "unbindsym " + (chord.alt ? "Mod1+" + key : key));
+    if (!reply || !reply->is_array() || reply->empty()) {
         return std::nullopt;
     }
-    const auto parsed = nlohmann::json::parse(*reply, nullptr, false);
-    if (!parsed.is_array() || parsed.empty()) {
-        return std::nullopt;
-    }
-    return parsed[0].value("success", false);
+    return (*reply)[0].value("success", false);
 }
 
 DesktopKind SwayDesktop() {

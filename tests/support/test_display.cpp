@@ -1,7 +1,8 @@
 #include "tests/support/test_display.h"
+#include "tests/support/child_process.h"
+#include "tests/support/eventually.h"
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,125 +10,77 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <xcb/xcb.h>
-
-extern char** environ;
 
 namespace tavrel::test {
 namespace {
 
-std::vector<char*> CStrings(std::vector<std::string>& strings) {
-    std::vector<char*> out;
-    out.reserve(strings.size() + 1);
-    for (auto& s : strings) {
-        out.push_back(s.data());
-    }
-    out.push_back(nullptr);
-    return out;
-}
-
-pid_t SpawnWith(std::vector<std::string> argv, std::vector<std::string> env,
-                posix_spawn_file_actions_t* actions) {
-    auto args = CStrings(argv);
-    auto envp = CStrings(env);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, args[0], actions, nullptr, args.data(), envp.data()) != 0) {
-        return -1;
-    }
-    return pid;
-}
-
-void Kill(pid_t pid) {
-    if (pid <= 0) {
-        return;
-    }
-    ::kill(pid, SIGTERM);
-    for (int i = 0; i < 200; ++i) {
-        if (::waitpid(pid, nullptr, WNOHANG) == pid) {
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-}
-
 // Waits until some client owns the named selection: openbox takes WM_S0 once
 // it manages windows, a tray host takes _NET_SYSTEM_TRAY_S0.
 bool WaitForSelectionOwner(const std::string& display, const char* selection) {
-    for (int i = 0; i < 500; ++i) {
-        xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
-        if (xcb_connection_has_error(c) == 0) {
-            auto* atom = xcb_intern_atom_reply(
-                c,
-                xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(selection)),
-                                selection),
-                nullptr);
-            bool owned = false;
-            if (atom != nullptr) {
-                auto* owner = xcb_get_selection_owner_reply(
-                    c, xcb_get_selection_owner(c, atom->atom), nullptr);
-                owned = owner != nullptr && owner->owner != XCB_NONE;
-                std::free(owner);
-                std::free(atom);
+    return Eventually(
+        [&] {
+            xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+            if (xcb_connection_has_error(c) == 0) {
+                auto* atom = xcb_intern_atom_reply(
+                    c,
+                    xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(selection)),
+                                    selection),
+                    nullptr);
+                bool owned = false;
+                if (atom != nullptr) {
+                    auto* owner = xcb_get_selection_owner_reply(
+                        c, xcb_get_selection_owner(c, atom->atom), nullptr);
+                    owned = owner != nullptr && owner->owner != XCB_NONE;
+                    std::free(owner);
+                    std::free(atom);
+                }
+                xcb_disconnect(c);
+                return owned;
             }
             xcb_disconnect(c);
-            if (owned) {
-                return true;
-            }
-        } else {
-            xcb_disconnect(c);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+            return false;
+        },
+        20000);
 }
 
 bool WaitForRootProperty(const std::string& display, const char* property) {
-    for (int i = 0; i < 500; ++i) {
-        xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
-        bool present = false;
-        if (xcb_connection_has_error(c) == 0) {
-            const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-            auto* atom = xcb_intern_atom_reply(
-                c,
-                xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(property)), property),
-                nullptr);
-            if (atom != nullptr) {
-                auto* value = xcb_get_property_reply(
-                    c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
-                present = value != nullptr && xcb_get_property_value_length(value) == 4;
-                std::free(value);
-                std::free(atom);
+    return Eventually(
+        [&] {
+            xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+            bool present = false;
+            if (xcb_connection_has_error(c) == 0) {
+                const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+                auto* atom = xcb_intern_atom_reply(
+                    c,
+                    xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(property)),
+                                    property),
+                    nullptr);
+                if (atom != nullptr) {
+                    auto* value = xcb_get_property_reply(
+                        c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1),
+                        nullptr);
+                    present = value != nullptr && xcb_get_property_value_length(value) == 4;
+                    std::free(value);
+                    std::free(atom);
+                }
             }
-        }
-        xcb_disconnect(c);
-        if (present) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+            xcb_disconnect(c);
+            return present;
+        },
+        20000);
 }
 
 } // namespace
 
+std::vector<std::string> DisplayEntries(const std::string& display) {
+    return {"DISPLAY=" + display, "DBUS_SESSION_BUS_ADDRESS=disabled:", "QT_QPA_PLATFORM=xcb",
+            "XAUTHORITY=", "WAYLAND_DISPLAY="};
+}
+
 std::vector<std::string> TestEnvironment(const std::string& display) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-        std::string entry(*e);
-        if (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("DBUS_SESSION_BUS_ADDRESS=", 0) == 0 ||
-            entry.rfind("XAUTHORITY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0) {
-            continue;
-        }
-        env.push_back(std::move(entry));
-    }
-    env.push_back("DISPLAY=" + display);
-    env.push_back("DBUS_SESSION_BUS_ADDRESS=disabled:");
-    env.push_back("QT_QPA_PLATFORM=xcb");
-    return env;
+    return WithEntries(InheritedEnvironment(), DisplayEntries(display));
 }
 
 std::unique_ptr<TestDisplay> TestDisplay::Start(const Options& options) {
@@ -147,7 +100,7 @@ std::unique_ptr<TestDisplay> TestDisplay::Start(const Options& options) {
         "Xvfb", "-displayfd", "3",          "-screen",        "0", screen, "-nolisten",
         "tcp",  "-noreset",   "+extension", "XInputExtension"};
     std::vector<std::string> env(TestEnvironment(""));
-    const pid_t server = SpawnWith(argv, env, &actions);
+    const pid_t server = SpawnProcess(argv, env, &actions);
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
     if (server < 0) {
@@ -177,7 +130,7 @@ std::unique_ptr<TestDisplay> TestDisplay::Start(const Options& options) {
         number.pop_back();
     }
     if (number.empty()) {
-        Kill(server);
+        EndProcess(server);
         std::fprintf(stderr, "TestDisplay: Xvfb gave no display number\n");
         return nullptr;
     }
@@ -228,28 +181,23 @@ bool TestDisplay::StartTrayHost() {
 
 TestDisplay::~TestDisplay() {
     for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
-        Kill(*it);
+        EndProcess(*it);
     }
-    Kill(server_);
+    EndProcess(server_);
 }
 
 void TestDisplay::EndServer() {
-    Kill(server_);
+    EndProcess(server_);
     server_ = -1;
 }
 
 pid_t TestDisplay::Spawn(const std::vector<std::string>& argv,
                          const std::vector<std::string>& extraEnvironment) {
-    std::vector<std::string> env = TestEnvironment(name_);
-    for (const auto& extra : extraEnvironment) {
-        const std::string key = extra.substr(0, extra.find('=') + 1);
-        std::erase_if(env, [&](const std::string& e) { return e.rfind(key, 0) == 0; });
-        env.push_back(extra);
-    }
+    const std::vector<std::string> env = WithEntries(TestEnvironment(name_), extraEnvironment);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    const pid_t pid = SpawnWith(argv, env, &actions);
+    const pid_t pid = SpawnProcess(argv, env, &actions);
     posix_spawn_file_actions_destroy(&actions);
     if (pid > 0) {
         children_.push_back(pid);
@@ -267,7 +215,7 @@ int TestDisplay::Run(const std::vector<std::string>& argv, std::string* output) 
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const pid_t pid = SpawnWith(argv, TestEnvironment(name_), &actions);
+    const pid_t pid = SpawnProcess(argv, TestEnvironment(name_), &actions);
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
     if (pid < 0) {
@@ -307,7 +255,7 @@ void TestDisplay::Stop(pid_t pid) {
             break;
         }
     }
-    Kill(pid);
+    EndProcess(pid);
 }
 
 } // namespace tavrel::test

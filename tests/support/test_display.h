@@ -66,8 +66,11 @@ class TestDisplay {
     std::vector<pid_t> children_;
 };
 
-// Environment for programs under test: DISPLAY set to the given display and
-// D-Bus disabled, so that nothing outlives the test.
+// What puts a program on the given display, as entries over the inherited
+// environment: DISPLAY, the toolkit on xcb, D-Bus disabled so that nothing
+// outlives the test, and no other display's authority or Wayland compositor.
+std::vector<std::string> DisplayEntries(const std::string& display);
+// The inherited environment with those entries.
 std::vector<std::string> TestEnvironment(const std::string& display);
 
 } // namespace tavrel::test

@@ -259,13 +259,13 @@ class XvfbTestDesktop final : public TestDesktop {
         }
         nested_->Spawn({"openbox", "--sm-disable"});
         // openbox publishes _NET_SUPPORTING_WM_CHECK once it manages windows.
-        const bool managed = WaitUntil(
+        const bool managed = Eventually(
             [&] {
                 std::string out;
                 nested_->Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, &out);
                 return out.find("window id") != std::string::npos;
             },
-            std::chrono::seconds(20));
+            20000);
         if (!managed) {
             std::fprintf(stderr, "XephyrDesktop: openbox did not start\n");
         }

@@ -3,6 +3,7 @@
 #include "tests/app/gui_test_support.h"
 #include "tests/app/program_under_test.h"
 #include "tests/support/eventually.h"
+#include "tests/support/main_window_targets.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -103,8 +104,8 @@ TEST_F(ThemeProgram, AThemeChosenInTheListIsOnTheWindowAfterARestart) {
     ASSERT_TRUE(Eventually([&] { return ShowsBackgroundOf("Default"); }));
 
     // The options page, its theme list, the entry after "Default".
-    program_->Click(55, 330);
-    program_->Click(346, 94);
+    program_->Click(kOptionsPageButton.x, kOptionsPageButton.y);
+    program_->Click(kThemeList.x, kThemeList.y);
     display_->Run({"xdotool", "sleep", "0.3", "key", "Down", "Return"});
     const auto notice = [&] {
         const auto out =

@@ -42,13 +42,13 @@ class CaptureKey : public ::testing::TestWithParam<KeyCase> {
         settings.itemHotkey = GetParam().itemKey;
         ASSERT_TRUE(persist::SaveConfigFile(program_->folder() / "config.ini", settings).ok());
         ASSERT_TRUE(program_->Start({nested_->environment()}, false));
-        ASSERT_TRUE(WaitUntil(
+        ASSERT_TRUE(Eventually(
             [&] {
                 return Shows([](const std::string& window) {
                     return window.find(" Tavrel Screenshot - ") != std::string::npos;
                 });
             },
-            std::chrono::seconds(20)))
+            20000))
             << "the main window did not come up";
     }
 
@@ -102,8 +102,7 @@ TEST_P(CaptureKey, OpensWhatItsListNames) {
     const KeyCase& c = GetParam();
     nested_->Type({"key", c.pressed});
     const bool overlay = c.opens == KeyCase::Opens::Overlay;
-    EXPECT_TRUE(
-        WaitUntil([&] { return Shows(overlay ? IsOverlay : IsPicker); }, std::chrono::seconds(20)))
+    EXPECT_TRUE(Eventually([&] { return Shows(overlay ? IsOverlay : IsPicker); }, 20000))
         << c.pressed << " opened nothing";
     EXPECT_FALSE(Shows(overlay ? IsPicker : IsOverlay)) << c.pressed << " opened the other one too";
     // Neither one captures by itself.

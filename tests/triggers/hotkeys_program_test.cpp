@@ -28,14 +28,14 @@ class HotkeysInProgram : public ::testing::Test {
         nested_ = std::make_unique<NestedDisplay>(*outer_, program_->folder());
         ASSERT_TRUE(nested_->ready());
         ASSERT_TRUE(program_->Start({nested_->environment()}, false));
-        ASSERT_TRUE(WaitUntil(
+        ASSERT_TRUE(Eventually(
             [&] {
                 std::string out;
                 nested_->Run({"xdotool", "search", "--onlyvisible", "--name", "^Tavrel Screenshot"},
                              &out);
                 return !out.empty();
             },
-            std::chrono::seconds(20)));
+            20000));
     }
 
     // Starts another application that takes the focus inside and records
@@ -47,8 +47,8 @@ class HotkeysInProgram : public ::testing::Test {
             argv.push_back("--grab");
         }
         nested_->Spawn(argv);
-        ASSERT_TRUE(WaitUntil([&] { return ReadFile(recording()).rfind("ready\n", 0) == 0; },
-                              std::chrono::seconds(20)));
+        ASSERT_TRUE(
+            Eventually([&] { return ReadFile(recording()).rfind("ready\n", 0) == 0; }, 20000));
     }
     fs::path recording() const { return program_->folder() / "keys.txt"; }
     long Recorded(const std::string& line) const {
@@ -80,7 +80,7 @@ class HotkeysInProgram : public ::testing::Test {
         // A press right after a release of the same key would count as a
         // repeat of a held key.
         nested_->Type({"sleep", "0.1", "key", "F12"});
-        WaitUntil([&] { return Captures() >= before + expected + 1; }, std::chrono::seconds(20));
+        Eventually([&] { return Captures() >= before + expected + 1; }, 20000);
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         return Captures() - before - 1;
     }

@@ -2,8 +2,9 @@
 // event loop as the desktop connection would.
 #include "triggers/mod_hook.h"
 
+#include "tests/support/eventually.h"
+
 #include <QCoreApplication>
-#include <chrono>
 #include <deque>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -78,15 +79,10 @@ class FakeKeySource final : public platform::KeySource {
     Feed& feed_;
 };
 
+// The hook is served by this thread's event loop, which has to run meanwhile.
 bool WaitFor(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
+    return test::Eventually(condition, 5000,
+                            [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 10); });
 }
 
 class HookTest : public ::testing::Test {

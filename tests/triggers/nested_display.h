@@ -4,29 +4,16 @@
 // typed on the outer display while that window has the focus reach the
 // programs inside from "Xephyr virtual keyboard", as from a real keyboard,
 // not from XTEST.
+#include "tests/support/eventually.h"
 #include "tests/support/test_display.h"
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace tavrel::test {
-
-inline bool WaitUntil(const std::function<bool()>& condition, std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
 
 inline std::string ReadFile(const std::filesystem::path& file) {
     std::ifstream in(file);
@@ -54,19 +41,19 @@ class NestedDisplay {
         outer_.Spawn({"sh", "-c",
                       "exec Xephyr -no-host-grab -noreset -nolisten tcp -screen " + screen +
                           " -displayfd 3 2>/dev/null 3>'" + numberFile.string() + "'"});
-        if (!WaitUntil([&] { return ReadFile(numberFile).find('\n') != std::string::npos; },
-                       std::chrono::seconds(20))) {
+        if (!Eventually([&] { return ReadFile(numberFile).find('\n') != std::string::npos; },
+                        20000)) {
             return;
         }
         name_ = ":" + Trimmed(ReadFile(numberFile));
-        WaitUntil(
+        Eventually(
             [&] {
                 std::string out;
                 outer_.Run({"xdotool", "search", "--name", "^Xephyr"}, &out);
                 window_ = Trimmed(out.substr(0, out.find('\n')));
                 return !window_.empty();
             },
-            std::chrono::seconds(20));
+            20000);
     }
 
     bool ready() const { return !name_.empty() && !window_.empty(); }

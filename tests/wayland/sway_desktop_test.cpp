@@ -114,8 +114,8 @@ class SwayDesktopTest : public ::testing::Test {
     // right.
     std::vector<Rect> FullScreenWindows() {
         std::vector<Rect> found;
-        const auto text = sway_->Message("get_tree");
-        const auto tree = nlohmann::json::parse(text.value_or(""), nullptr, false);
+        const auto tree =
+            sway_->Message(platform::SwayIpc::Type::GetTree).value_or(nlohmann::json());
         std::function<void(const nlohmann::json&)> visit = [&](const nlohmann::json& node) {
             if (!node.is_object()) {
                 return;

@@ -53,8 +53,8 @@ class SwayKeySourceTest : public ::testing::Test {
     // Whether sway holds a binding of this combination: removing it
     // succeeds.
     bool Bound(const std::string& combo) {
-        const auto reply = sway_->Message("command", "unbindsym " + combo);
-        return reply && nlohmann::json::parse(*reply, nullptr, false)[0].value("success", false);
+        const auto reply = sway_->Message(platform::SwayIpc::Type::Command, "unbindsym " + combo);
+        return reply && (*reply)[0].value("success", false);
     }
     static std::string Name(Command command) {
         switch (command) {

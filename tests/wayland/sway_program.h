@@ -1,25 +1,18 @@
 #pragma once
 
 #include "tests/support/headless_sway.h"
+#include "tests/support/program_process.h"
 
 #include <filesystem>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace tavrel::test {
 
-// The real program in a headless sway, started as a user would start it.
-// Like the X11 tests' program, it runs from a folder of its own (a copy of
-// the program with its files beside it), with HOME, XDG_CONFIG_HOME and
-// XDG_RUNTIME_DIR (where the running program listens for later starts) in
-// that folder, so that what it writes touches nothing else.
+// The real program in a headless sway (ProgramProcess).
 class SwayProgram {
   public:
     explicit SwayProgram(HeadlessSway& sway);
-    ~SwayProgram();
-    SwayProgram(const SwayProgram&) = delete;
-    SwayProgram& operator=(const SwayProgram&) = delete;
 
     // Starts the program, with extra environment entries ("NAME=value"; an
     // empty value removes the variable) that later starts get as well, and
@@ -29,20 +22,14 @@ class SwayProgram {
     // waits for that start to end; its exit status, -1 when it did not end.
     int RunAgain(const std::vector<std::string>& arguments);
     // True once the first start has ended; its exit status in status.
-    bool Exited(int* status, int waitMs = 20000);
+    bool Exited(int* status, int waitMs = 20000) { return process_.Exited(status, waitMs); }
 
-    const std::filesystem::path& folder() const { return folder_; }
-    const std::filesystem::path& home() const { return home_; }
+    const std::filesystem::path& folder() const { return process_.folder(); }
+    const std::filesystem::path& home() const { return process_.home(); }
 
   private:
-    std::vector<std::string> Environment() const;
-
-    HeadlessSway& sway_;
-    std::filesystem::path folder_;
-    std::filesystem::path home_;
-    std::filesystem::path runtime_;
+    ProgramProcess process_;
     std::vector<std::string> extra_;
-    pid_t pid_ = -1;
 };
 
 } // namespace tavrel::test

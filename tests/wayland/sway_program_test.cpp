@@ -188,11 +188,10 @@ class SwayProgramTest : public ::testing::Test {
     // The program's windows as sway shows them.
     std::vector<View> Views() {
         std::vector<View> views;
-        const auto text = sway_->Message("get_tree");
-        if (!text) {
+        const auto tree = sway_->Message(platform::SwayIpc::Type::GetTree);
+        if (!tree) {
             return views;
         }
-        const json tree = json::parse(*text, nullptr, false);
         std::function<void(const json&)> visit = [&](const json& node) {
             const auto appId = node.find("app_id");
             if (appId != node.end() && appId->is_string() && *appId == "tavrel-screenshot") {
@@ -208,9 +207,7 @@ class SwayProgramTest : public ::testing::Test {
                 }
             }
         };
-        if (!tree.is_discarded()) {
-            visit(tree);
-        }
+        visit(*tree);
         return views;
     }
     std::optional<View> Shown(const std::function<bool(const View&)>& which) {
@@ -300,10 +297,10 @@ TEST_F(SwayProgramTest, QuitEndsTheProgramAndGivesItsKeysBack) {
     EXPECT_EQ(status, 0);
     // sway holds no binding of the program's any more: removing one fails.
     for (const char* key : {"F12", "Mod1+F12", "F11", "F10"}) {
-        const auto reply = sway_->Message("command", std::string("unbindsym ") + key);
+        const auto reply =
+            sway_->Message(platform::SwayIpc::Type::Command, std::string("unbindsym ") + key);
         ASSERT_TRUE(reply);
-        EXPECT_FALSE(json::parse(*reply, nullptr, false)[0].value("success", true))
-            << key << " is still bound";
+        EXPECT_FALSE((*reply)[0].value("success", true)) << key << " is still bound";
     }
     Type({"-k", "F12"});
     EXPECT_EQ(Pictures().size(), 1u);
