@@ -281,6 +281,19 @@ bool HeadlessSway::Command(const std::string& command) {
     return true;
 }
 
+std::vector<std::string> HeadlessSway::ProgramEnvironment() const {
+    std::vector<std::string> entries = Environment();
+    // In a sanitizer build, the program's leak check is left to the tests
+    // that read the platform code in-process: at the program's exit the
+    // toolkit's Wayland plugin leaves its objects, and the leak checker's own
+    // tracer crashes on the plugin's threads, which turns a clean exit into
+    // status 1. Addresses and undefined behaviour are still checked.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    entries.push_back("ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") +
+                      (asan != nullptr && *asan != '\0' ? ":" : "") + "detect_leaks=0");
+    return entries;
+}
+
 pid_t HeadlessSway::Spawn(const std::vector<std::string>& argv,
                           const std::vector<std::string>& extraEnvironment) {
     const auto env =

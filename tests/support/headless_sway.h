@@ -62,6 +62,9 @@ class HeadlessSway {
     // type and desktop, D-Bus disabled, and an empty DISPLAY, which Spawn and
     // Run leave out so that nothing reaches an X server.
     std::vector<std::string> Environment() const;
+    // Environment() for the real program: in a sanitizer build its leak
+    // check is left out (see ProgramEnvironment in headless_sway.cpp).
+    std::vector<std::string> ProgramEnvironment() const;
 
     // Sends one IPC message and returns sway's reply; nothing when sway does
     // not answer.

@@ -53,6 +53,13 @@ class PortalTestDesktop final : public SwayTestDesktop {
     }
 
     platform::Backend MakeBackend() override { return platform::MakePortalBackend(); }
+    std::optional<ProgramProcess::Desktop> ProgramDesktop() override {
+        auto desktop = SwayTestDesktop::ProgramDesktop();
+        for (const std::string& entry : portal_->Environment()) {
+            desktop->environment.push_back(entry);
+        }
+        return desktop;
+    }
     bool readsAnswerLater() const override { return true; }
     platform::Rect primaryForPrograms() const override {
         const QScreen* screen = QGuiApplication::primaryScreen();

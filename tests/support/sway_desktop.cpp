@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 namespace tavrel::test {
@@ -40,6 +41,12 @@ bool SwayTestDesktop::Setup(const std::vector<Monitor>& monitors) {
     sway_ = HeadlessSway::Start(options);
     // The focused output is sway's primary monitor.
     if (!sway_ || !sway_->Command("focus output HEADLESS-1")) {
+        return false;
+    }
+    // Before any program: a client hears of a pointer that comes later in
+    // its own time, and loses what was sent before.
+    pointer_ = VirtualPointer::Connect(sway_->waylandDisplay());
+    if (!pointer_) {
         return false;
     }
     copier_ = platform::ScreenCopier::Connect(sway_->waylandDisplay());
@@ -104,10 +111,45 @@ bool SwayTestDesktop::Focus(const std::string& name) {
 }
 
 bool SwayTestDesktop::MovePointer(platform::Point at) {
-    if (!pointer_) {
-        pointer_ = VirtualPointer::Connect(sway_->waylandDisplay());
+    return pointer_->MoveTo(at.x, at.y);
+}
+
+bool SwayTestDesktop::PressPointer(bool down) {
+    return down ? pointer_->Press() : pointer_->Release();
+}
+
+std::optional<ProgramProcess::Desktop> SwayTestDesktop::ProgramDesktop() {
+    return ProgramProcess::Desktop{
+        .environment = sway_->ProgramEnvironment(),
+        .windowShown = [this](pid_t) { return sway_->WindowShown("tavrel-screenshot"); },
+        .windowWaitMs = 30000};
+}
+
+std::vector<TestDesktop::ProgramView> SwayTestDesktop::ProgramWindows(pid_t pid) {
+    std::vector<ProgramView> views;
+    const auto tree = sway_->Message(platform::SwayIpc::Type::GetTree);
+    if (!tree) {
+        return views;
     }
-    return pointer_ && pointer_->MoveTo(at.x, at.y);
+    std::function<void(const nlohmann::json&)> visit = [&](const nlohmann::json& node) {
+        if (!node.is_object()) {
+            return;
+        }
+        const auto name = node.value("name", nlohmann::json());
+        if (node.value("pid", 0) == pid && node.value("visible", false) && name.is_string()) {
+            const auto& r = node.value("rect", nlohmann::json::object());
+            views.push_back(
+                {name.get<std::string>(),
+                 {r.value("x", 0), r.value("y", 0), r.value("width", 0), r.value("height", 0)}});
+        }
+        for (const char* key : {"nodes", "floating_nodes"}) {
+            for (const auto& child : node.value(key, nlohmann::json::array())) {
+                visit(child);
+            }
+        }
+    };
+    visit(*tree);
+    return views;
 }
 
 std::optional<TestDesktop::Picture> SwayTestDesktop::ReadScreen(Rect area) {

@@ -33,6 +33,9 @@ class SwayTestDesktop : public TestDesktop {
     bool typesAsAKeyboard() const override { return true; }
     bool TypeChord(platform::Chord chord) override;
     std::optional<bool> HoldsChord(platform::Chord chord) override;
+    bool PressPointer(bool down) override;
+    std::optional<ProgramProcess::Desktop> ProgramDesktop() override;
+    std::vector<ProgramView> ProgramWindows(pid_t pid) override;
 
   protected:
     SwayTestDesktop();

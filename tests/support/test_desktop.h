@@ -3,6 +3,7 @@
 #include "platform/backend.h"
 #include "platform/geometry.h"
 #include "platform/key_source.h"
+#include "tests/support/program_process.h"
 
 #include <cstdint>
 #include <functional>
@@ -62,6 +63,9 @@ class TestDesktop {
     // Gives the window the focus and waits until the desktop says it has it.
     virtual bool Focus(const std::string& name) = 0;
     virtual bool MovePointer(platform::Point at) = 0;
+    // Presses or releases the pointer's left button where the pointer is,
+    // and returns once the desktop has taken it; false where it cannot.
+    virtual bool PressPointer(bool /*down*/) { return false; }
     // The screen in a rectangle of one monitor, read without the program's
     // code, at that monitor's scale; nothing when it cannot be read.
     virtual std::optional<Picture> ReadScreen(platform::Rect area) = 0;
@@ -89,6 +93,18 @@ class TestDesktop {
     // desktop cannot tell. Asking may take the chord from its holder, as
     // removing a binding is the only way sway tells of one.
     virtual std::optional<bool> HoldsChord(platform::Chord /*chord*/) { return std::nullopt; }
+
+    // How the real program is started on this desktop; nothing where it
+    // cannot run there.
+    virtual std::optional<ProgramProcess::Desktop> ProgramDesktop() { return std::nullopt; }
+    // A window of a program as the desktop shows it: its title, and where
+    // its content is (the window manager's frame left out).
+    struct ProgramView {
+        std::string title;
+        platform::Rect rect;
+    };
+    // The windows the program with this process id shows now.
+    virtual std::vector<ProgramView> ProgramWindows(pid_t /*pid*/) { return {}; }
 
   protected:
     std::vector<Monitor> monitors_;

@@ -14,7 +14,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <sstream>
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 namespace tavrel::test {
 namespace {
@@ -153,8 +155,13 @@ class XvfbTestDesktop final : public TestDesktop {
         return scene_->WaitForActive(found->second);
     }
 
+    // As from a device (XTEST), not a warp: programs follow a drag by the
+    // motion a hand makes.
     bool MovePointer(platform::Point at) override {
-        scene_->WarpPointer(at.x, at.y);
+        xcb_test_fake_input(scene_->connection(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME,
+                            scene_->root(), static_cast<std::int16_t>(at.x),
+                            static_cast<std::int16_t>(at.y), 0);
+        scene_->Sync();
         return true;
     }
 
@@ -206,6 +213,59 @@ class XvfbTestDesktop final : public TestDesktop {
         }
         scene_->Sync();
         return true;
+    }
+
+    bool PressPointer(bool down) override {
+        xcb_test_fake_input(scene_->connection(), down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, 1,
+                            XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        scene_->Sync();
+        return true;
+    }
+
+    std::optional<ProgramProcess::Desktop> ProgramDesktop() override {
+        return ProgramProcess::Desktop{
+            .environment = DisplayEntries(name_),
+            .windowShown =
+                [this](pid_t pid) {
+                    for (const ProgramView& view : ProgramWindows(pid)) {
+                        if (view.title.starts_with("Tavrel Screenshot")) {
+                            return true;
+                        }
+                    }
+                    return false;
+                },
+            // A loaded machine may take long to show it.
+            .windowWaitMs = 60000};
+    }
+
+    // The windows with the program's _NET_WM_PID that are viewable, where
+    // the server says they are on the root.
+    std::vector<ProgramView> ProgramWindows(pid_t pid) override {
+        std::vector<ProgramView> views;
+        std::string ids;
+        if (Xdotool({"search", "--onlyvisible", "--pid", std::to_string(pid)}, &ids) != 0) {
+            return views;
+        }
+        xcb_connection_t* c = scene_->connection();
+        std::istringstream lines(ids);
+        for (std::string id; std::getline(lines, id);) {
+            const auto window = static_cast<xcb_window_t>(std::stoul(id));
+            const auto geometry =
+                platform::x11::WaitReply(xcb_get_geometry_reply, c, xcb_get_geometry(c, window));
+            const auto corner = platform::x11::WaitReply(
+                xcb_translate_coordinates_reply, c,
+                xcb_translate_coordinates(c, window, scene_->root(), 0, 0));
+            std::string title;
+            if (!geometry || !corner || Xdotool({"getwindowname", id}, &title) != 0) {
+                continue;
+            }
+            if (!title.empty() && title.back() == '\n') {
+                title.pop_back();
+            }
+            views.push_back(
+                {title, {corner->dst_x, corner->dst_y, geometry->width, geometry->height}});
+        }
+        return views;
     }
 
     // A passive grab of the same key and modifiers on the root, which is
@@ -270,6 +330,13 @@ class XvfbTestDesktop final : public TestDesktop {
             std::fprintf(stderr, "XephyrDesktop: openbox did not start\n");
         }
         return managed;
+    }
+
+    // Runs xdotool on the display the program and the scene use.
+    int Xdotool(const std::vector<std::string>& arguments, std::string* out = nullptr) {
+        std::vector<std::string> argv = {"env", "DISPLAY=" + name_, "xdotool"};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return server_->Run(argv, out);
     }
 
     xcb_keycode_t KeycodeOf(platform::x11::Keysym keysym) {
