@@ -14,7 +14,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -64,19 +63,13 @@ std::uint32_t ColourAt(const GrabbedPixels& pixels, int x, int y) {
 
 } // namespace
 
-void PrintTo(const DesktopKind& kind, std::ostream* out) {
-    *out << kind.name;
-}
-
 namespace {
 
 class DisplayConformance : public ::testing::TestWithParam<DesktopKind> {
   protected:
     void SetUp() override {
-        static std::set<std::string> started;
-        if (GetParam().onePerProcess && !started.insert(GetParam().name).second) {
-            GTEST_SKIP() << "this desktop starts once per process: run each case alone, as "
-                            "ctest does";
+        if (StartedBeforeInThisProcess(GetParam())) {
+            GTEST_SKIP() << kOncePerProcess;
         }
     }
 
@@ -378,12 +371,8 @@ TEST_P(DisplayConformance, AbilitiesTellTheTruth) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, DisplayConformance,
-                         ::testing::Values(XvfbDesktop(), SwayDesktop(), PortalDesktop(),
-                                           FakeDesktop()),
-                         [](const ::testing::TestParamInfo<DesktopKind>& tested) {
-                             return tested.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Desktops, DisplayConformance, ::testing::ValuesIn(EveryDesktop()),
+                         DesktopKindName());
 
 } // namespace
 } // namespace tavrel::test

@@ -4,6 +4,7 @@
 // as a keyboard does, a case skips, saying which.
 #include "platform/key_codes.h"
 #include "platform/key_source.h"
+#include "tests/support/command_names.h"
 #include "tests/support/eventually.h"
 #include "tests/support/test_desktop.h"
 #include "triggers/hotkey_rules.h"
@@ -13,7 +14,6 @@
 #include <optional>
 #include <ostream>
 #include <poll.h>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -31,20 +31,6 @@ constexpr std::int32_t kF12 = platform::kKeyCodeF1 + 11;
 // The keys the program starts with: standard F12, region F11, item F10.
 const triggers::HotkeyCodes kKeys{kF12, kF11, kF10};
 
-std::string Name(Command command) {
-    switch (command) {
-    case Command::StandardCapture:
-        return "standard";
-    case Command::ToggleAuto:
-        return "toggle-auto";
-    case Command::RegionCapture:
-        return "region";
-    case Command::ItemCapture:
-        return "item";
-    }
-    return "?";
-}
-
 std::string Describe(const Chord& chord) {
     return (chord.alt ? "Alt+" : "") + KeysymName(chord.key);
 }
@@ -57,19 +43,13 @@ struct Use {
 
 } // namespace
 
-void PrintTo(const DesktopKind& kind, std::ostream* out) {
-    *out << kind.name;
-}
-
 namespace {
 
 class KeySourceConformance : public ::testing::TestWithParam<DesktopKind> {
   protected:
     void SetUp() override {
-        static std::set<std::string> started;
-        if (GetParam().onePerProcess && !started.insert(GetParam().name).second) {
-            GTEST_SKIP() << "this desktop starts once per process: run each case alone, as "
-                            "ctest does";
+        if (StartedBeforeInThisProcess(GetParam())) {
+            GTEST_SKIP() << kOncePerProcess;
         }
         desktop_ = GetParam().start({{{0, 0, 640, 480}}});
         ASSERT_TRUE(desktop_);
@@ -103,7 +83,7 @@ class KeySourceConformance : public ::testing::TestWithParam<DesktopKind> {
         std::vector<std::string> expected;
         for (const Use& use : uses) {
             if (use.fires) {
-                expected.push_back(Name(*use.fires));
+                expected.push_back(CommandName(*use.fires));
             }
         }
         ASSERT_TRUE(!uses.empty() && uses.back().fires) << "the last use must fire";
@@ -112,7 +92,7 @@ class KeySourceConformance : public ::testing::TestWithParam<DesktopKind> {
         int unannounced = 0;
         const platform::KeyListener listener{[&] { announced = true; },
                                              [&](Command command) {
-                                                 fired.push_back(Name(command));
+                                                 fired.push_back(CommandName(command));
                                                  unannounced += announced ? 0 : 1;
                                                  announced = false;
                                              }};
@@ -187,12 +167,11 @@ TEST_P(KeySourceConformance, TheDesktopHoldsNoChordOnceTheSourceIsGone) {
     }
 }
 
+// X11 in Xephyr as well, whose keyboard is a real one.
 INSTANTIATE_TEST_SUITE_P(Desktops, KeySourceConformance,
                          ::testing::Values(XvfbDesktop(), XephyrDesktop(), SwayDesktop(),
                                            PortalDesktop(), FakeDesktop()),
-                         [](const ::testing::TestParamInfo<DesktopKind>& tested) {
-                             return tested.param.name;
-                         });
+                         DesktopKindName());
 
 } // namespace
 } // namespace tavrel::test

@@ -7,6 +7,7 @@
 #include "capture/settings.h"
 #include "persist/config_file.h"
 #include "platform/key_codes.h"
+#include "tests/support/capture_files.h"
 #include "tests/support/eventually.h"
 #include "tests/support/program_process.h"
 #include "tests/support/test_desktop.h"
@@ -19,14 +20,9 @@
 #include <filesystem>
 #include <optional>
 #include <ostream>
-#include <set>
 #include <thread>
 
 namespace tavrel::test {
-
-void PrintTo(const DesktopKind& kind, std::ostream* out) {
-    *out << kind.name;
-}
 
 namespace {
 
@@ -48,10 +44,8 @@ constexpr std::uint32_t kMarkerColour = 0xffff00;
 class ProgramConformance : public ::testing::TestWithParam<DesktopKind> {
   protected:
     void SetUp() override {
-        static std::set<std::string> started;
-        if (GetParam().onePerProcess && !started.insert(GetParam().name).second) {
-            GTEST_SKIP() << "this desktop starts once per process: run each case alone, as "
-                            "ctest does";
+        if (StartedBeforeInThisProcess(GetParam())) {
+            GTEST_SKIP() << kOncePerProcess;
         }
         desktop_ = GetParam().start({kMonitor});
         ASSERT_TRUE(desktop_);
@@ -98,27 +92,13 @@ class ProgramConformance : public ::testing::TestWithParam<DesktopKind> {
     }
 
     fs::path pictures() const { return program_->home() / "pictures"; }
-    // The captures written so far; a file being written is a hidden one
-    // until it has its name.
-    std::vector<fs::path> Pictures() const {
-        std::vector<fs::path> found;
-        for (const auto& entry : fs::directory_iterator(pictures())) {
-            if (entry.path().filename().string().rfind('.', 0) != 0) {
-                found.push_back(entry.path());
-            }
-        }
-        return found;
-    }
+    std::vector<fs::path> Pictures() const { return CapturesIn(pictures()); }
     std::optional<QImage> OnlyPicture() {
-        if (!Eventually([&] { return !Pictures().empty(); }, kWait)) {
-            return std::nullopt;
-        }
-        const auto found = Pictures();
-        EXPECT_EQ(found.size(), 1u);
-        QImage picture(QString::fromStdString(found.front().string()));
+        QImage picture = WaitForCapture(pictures(), kWait);
         if (picture.isNull()) {
             return std::nullopt;
         }
+        EXPECT_EQ(Pictures().size(), 1u);
         return picture;
     }
 
@@ -332,12 +312,8 @@ TEST_P(ProgramConformance, QuitEndsTheProgramAndLeavesTheDesktopNoKey) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, ProgramConformance,
-                         ::testing::Values(XvfbDesktop(), SwayDesktop(), PortalDesktop(),
-                                           FakeDesktop()),
-                         [](const ::testing::TestParamInfo<DesktopKind>& tested) {
-                             return tested.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Desktops, ProgramConformance, ::testing::ValuesIn(EveryDesktop()),
+                         DesktopKindName());
 
 } // namespace
 } // namespace tavrel::test

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,21 @@ DesktopKind SwayDesktop();
 DesktopKind PortalDesktop();
 // The in-memory display the tests of the code above the platform use.
 DesktopKind FakeDesktop();
+
+// For suites instantiated over desktop kinds: each kind (X11 once, on Xvfb),
+// the gtest name of a case's kind, and how gtest prints it.
+std::vector<DesktopKind> EveryDesktop();
+struct DesktopKindName {
+    template <typename ParamInfo> std::string operator()(const ParamInfo& tested) const {
+        return tested.param.name;
+    }
+};
+void PrintTo(const DesktopKind& kind, std::ostream* out);
+// True for a kind that starts once per process when it was started before in
+// this one: the case skips, saying kOncePerProcess.
+bool StartedBeforeInThisProcess(const DesktopKind& kind);
+inline constexpr const char* kOncePerProcess =
+    "this desktop starts once per process: run each case alone, as ctest does";
 
 // The keysym name of a capture key ("F12", "KP_1"), as xdotool, wtype and
 // sway name it; empty for kKeyCodeNone.

@@ -6,6 +6,7 @@
 #include "persist/config_file.h"
 #include "platform/wayland/screen_copier.h"
 #include "tests/app/desktop_bus.h"
+#include "tests/support/capture_files.h"
 #include "tests/support/eventually.h"
 #include "tests/support/headless_sway.h"
 #include "tests/support/main_window_targets.h"
@@ -93,21 +94,11 @@ class SwayDesktopTest : public ::testing::Test {
     }
 
     fs::path pictures() const { return program_->home() / "pictures"; }
-    std::vector<fs::path> Pictures() const {
-        std::vector<fs::path> found;
-        for (const auto& entry : fs::directory_iterator(pictures())) {
-            if (entry.path().filename().string().rfind('.', 0) != 0) {
-                found.push_back(entry.path());
-            }
-        }
-        return found;
-    }
+    std::vector<fs::path> Pictures() const { return CapturesIn(pictures()); }
     QImage OnlyPicture() {
-        if (!Eventually([&] { return !Pictures().empty(); }, kWait)) {
-            return {};
-        }
-        EXPECT_EQ(Pictures().size(), 1u);
-        return QImage(QString::fromStdString(Pictures().front().string()));
+        QImage picture = WaitForCapture(pictures(), kWait);
+        EXPECT_TRUE(picture.isNull() || Pictures().size() == 1u);
+        return picture;
     }
 
     // The program's full-screen windows as sway has placed them, left to

@@ -2,6 +2,7 @@
 // typed on a virtual keyboard (wtype) fire them, and sway's report of each
 // binding comes back as the command it names, once per use.
 #include "platform/wayland/sway_key_source.h"
+#include "tests/support/command_names.h"
 #include "tests/support/eventually.h"
 #include "tests/support/headless_sway.h"
 #include "triggers/hotkey_rules.h"
@@ -38,7 +39,7 @@ class SwayKeySourceTest : public ::testing::Test {
         std::size_t fired = 0;
         const platform::KeyListener listener{[&] { reported.emplace_back("ready"); },
                                              [&](Command command) {
-                                                 reported.push_back(Name(command));
+                                                 reported.push_back(CommandName(command));
                                                  ++fired;
                                              }};
         Eventually([&] {
@@ -55,19 +56,6 @@ class SwayKeySourceTest : public ::testing::Test {
     bool Bound(const std::string& combo) {
         const auto reply = sway_->Message(platform::SwayIpc::Type::Command, "unbindsym " + combo);
         return reply && (*reply)[0].value("success", false);
-    }
-    static std::string Name(Command command) {
-        switch (command) {
-        case Command::StandardCapture:
-            return "standard";
-        case Command::ToggleAuto:
-            return "toggle-auto";
-        case Command::RegionCapture:
-            return "region";
-        case Command::ItemCapture:
-            return "item";
-        }
-        return "?";
     }
 
     std::unique_ptr<HeadlessSway> sway_;

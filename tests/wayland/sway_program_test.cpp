@@ -6,6 +6,7 @@
 #include "capture/settings.h"
 #include "persist/config_file.h"
 #include "platform/wayland/screen_copier.h"
+#include "tests/support/capture_files.h"
 #include "tests/support/eventually.h"
 #include "tests/support/headless_sway.h"
 #include "tests/support/virtual_pointer.h"
@@ -160,28 +161,14 @@ class SwayProgramTest : public ::testing::Test {
 
     fs::path pictures() const { return program_->home() / "pictures"; }
 
-    // The captures written so far; a file being written is a hidden one
-    // until it has its name.
-    std::vector<fs::path> Pictures() const {
-        std::vector<fs::path> found;
-        for (const auto& entry : fs::directory_iterator(pictures())) {
-            if (entry.path().filename().string().rfind('.', 0) != 0) {
-                found.push_back(entry.path());
-            }
-        }
-        return found;
-    }
+    std::vector<fs::path> Pictures() const { return CapturesIn(pictures()); }
     // The one capture, once it is there.
     std::optional<QImage> OnlyPicture() {
-        if (!Eventually([&] { return !Pictures().empty(); }, kWait)) {
-            return std::nullopt;
-        }
-        const auto found = Pictures();
-        EXPECT_EQ(found.size(), 1u);
-        QImage picture(QString::fromStdString(found.front().string()));
+        QImage picture = WaitForCapture(pictures(), kWait);
         if (picture.isNull()) {
             return std::nullopt;
         }
+        EXPECT_EQ(Pictures().size(), 1u);
         return picture;
     }
 
