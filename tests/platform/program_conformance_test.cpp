@@ -4,8 +4,6 @@
 // Captures are PNG files in a folder of their own, compared with the screen as
 // the desktop shows it, read without the program. Where a desktop cannot run
 // the program, or lacks what a case needs, the case skips, saying which.
-#include "capture/settings.h"
-#include "persist/config_file.h"
 #include "platform/key_codes.h"
 #include "tests/support/capture_files.h"
 #include "tests/support/eventually.h"
@@ -70,14 +68,7 @@ class ProgramConformance : public ::testing::TestWithParam<DesktopKind> {
         ASSERT_TRUE(desktop_->MovePointer({kMonitor.layout.width - 1, kMonitor.layout.height - 1}));
 
         program_ = std::make_unique<ProgramProcess>(*programDesktop);
-        fs::create_directories(pictures());
-        capture::Settings settings;
-        settings.outputDir = pictures().string();
-        settings.language = "English";
-        settings.format = "PNG";
-        settings.resizeStandard = capture::kClear;
-        settings.autoSeconds = "1";
-        ASSERT_TRUE(persist::SaveConfigFile(program_->folder() / "config.ini", settings).ok());
+        ASSERT_TRUE(WriteCaptureSettings(program_->folder(), pictures()));
         ASSERT_TRUE(program_->Start()) << "the main window did not come up";
         const auto main = Window("Tavrel Screenshot");
         ASSERT_TRUE(main) << "the desktop does not show the main window";

@@ -2,8 +2,6 @@
 // region dragged from one output onto the next, the desktop portal that other
 // Wayland desktops read the screen through, and the notification-area icon
 // a Wayland bar hosts over D-Bus.
-#include "capture/settings.h"
-#include "persist/config_file.h"
 #include "platform/wayland/screen_copier.h"
 #include "tests/app/desktop_bus.h"
 #include "tests/support/capture_files.h"
@@ -83,13 +81,7 @@ class SwayDesktopTest : public ::testing::Test {
     // Starts the program with PNG captures, resized never, in its own folder.
     void StartProgram(const std::vector<std::string>& environment = {}) {
         program_ = std::make_unique<SwayProgram>(*sway_);
-        fs::create_directories(pictures());
-        capture::Settings settings;
-        settings.outputDir = pictures().string();
-        settings.language = "English";
-        settings.format = "PNG";
-        settings.resizeStandard = capture::kClear;
-        ASSERT_TRUE(persist::SaveConfigFile(program_->folder() / "config.ini", settings).ok());
+        ASSERT_TRUE(WriteCaptureSettings(program_->folder(), pictures()));
         ASSERT_TRUE(program_->Start(environment)) << "the main window did not come up";
     }
 

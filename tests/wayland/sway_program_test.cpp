@@ -3,8 +3,6 @@
 // later starts of the program carry commands to it, and a virtual pointer
 // drags regions and picks windows on the frozen screen. Captures are PNG
 // files in a folder of their own, read back pixel by pixel.
-#include "capture/settings.h"
-#include "persist/config_file.h"
 #include "platform/wayland/screen_copier.h"
 #include "tests/support/capture_files.h"
 #include "tests/support/eventually.h"
@@ -105,14 +103,7 @@ class SwayProgramTest : public ::testing::Test {
         ASSERT_TRUE(pointer_->MoveTo(kOutput.width - 1, kOutput.height - 1));
 
         program_ = std::make_unique<SwayProgram>(*sway_);
-        fs::create_directories(pictures());
-        capture::Settings settings;
-        settings.outputDir = pictures().string();
-        settings.language = "Portugues";
-        settings.format = "PNG";
-        settings.resizeStandard = capture::kClear;
-        settings.autoSeconds = "1";
-        ASSERT_TRUE(persist::SaveConfigFile(program_->folder() / "config.ini", settings).ok());
+        ASSERT_TRUE(WriteCaptureSettings(program_->folder(), pictures(), "Portugues"));
         ASSERT_TRUE(program_->Start()) << "the main window did not come up";
         const auto main = MainWindow();
         ASSERT_TRUE(main);
