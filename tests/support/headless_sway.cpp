@@ -387,6 +387,31 @@ bool HeadlessSway::ViewShown(const std::string& appId, bool settled) {
                    }) != nullptr;
 }
 
+std::vector<HeadlessSway::View> HeadlessSway::Views() {
+    std::vector<View> views;
+    const auto tree = Message(SwayIpc::Type::GetTree);
+    if (!tree) {
+        return views;
+    }
+    // Every node is looked at; windows are the ones with a process.
+    FindNode(*tree, [&](const json& node) {
+        if (node.contains("pid")) {
+            const json& r = node.value("rect", json::object());
+            const json appId = node.value("app_id", json());
+            const json name = node.value("name", json());
+            views.push_back(
+                {appId.is_string() ? appId.get<std::string>() : std::string(),
+                 name.is_string() ? name.get<std::string>() : std::string(),
+                 node.value("pid", -1),
+                 {r.value("x", 0), r.value("y", 0), r.value("width", 0), r.value("height", 0)},
+                 node.value("visible", false),
+                 node.value("fullscreen_mode", 0) != 0});
+        }
+        return false;
+    });
+    return views;
+}
+
 std::optional<HeadlessSway::Rect> HeadlessSway::WindowRect(const std::string& appId) {
     const auto tree = Message(SwayIpc::Type::GetTree);
     if (!tree) {

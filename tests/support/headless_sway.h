@@ -92,6 +92,18 @@ class HeadlessSway {
     // for when floating.
     pid_t ShowColourWindow(const std::string& appId, const std::string& colour,
                            const std::string& size = "");
+    // A window as sway's tree tells of it.
+    struct View {
+        std::string appId;
+        std::string name;
+        pid_t pid = -1;
+        Rect rect;
+        bool visible = false;
+        bool fullScreen = false;
+    };
+    // Every window in sway's tree, in the tree's order; none when sway does
+    // not answer.
+    std::vector<View> Views();
     // True while a view with this app_id is mapped and visible.
     bool WindowShown(const std::string& appId);
     // Waits until a view with this app_id is mapped and visible.

@@ -5,8 +5,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <functional>
-#include <nlohmann/json.hpp>
 
 namespace tavrel::test {
 
@@ -127,28 +125,12 @@ std::optional<ProgramProcess::Desktop> SwayTestDesktop::ProgramDesktop() {
 
 std::vector<TestDesktop::ProgramView> SwayTestDesktop::ProgramWindows(pid_t pid) {
     std::vector<ProgramView> views;
-    const auto tree = sway_->Message(platform::SwayIpc::Type::GetTree);
-    if (!tree) {
-        return views;
-    }
-    std::function<void(const nlohmann::json&)> visit = [&](const nlohmann::json& node) {
-        if (!node.is_object()) {
-            return;
-        }
-        const auto name = node.value("name", nlohmann::json());
-        if (node.value("pid", 0) == pid && node.value("visible", false) && name.is_string()) {
-            const auto& r = node.value("rect", nlohmann::json::object());
+    for (const HeadlessSway::View& view : sway_->Views()) {
+        if (view.pid == pid && view.visible) {
             views.push_back(
-                {name.get<std::string>(),
-                 {r.value("x", 0), r.value("y", 0), r.value("width", 0), r.value("height", 0)}});
+                {view.name, {view.rect.x, view.rect.y, view.rect.width, view.rect.height}});
         }
-        for (const char* key : {"nodes", "floating_nodes"}) {
-            for (const auto& child : node.value(key, nlohmann::json::array())) {
-                visit(child);
-            }
-        }
-    };
-    visit(*tree);
+    }
     return views;
 }
 

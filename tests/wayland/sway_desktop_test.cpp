@@ -15,12 +15,10 @@
 
 #include <QImage>
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 
 namespace tavrel::test {
 namespace {
@@ -97,26 +95,11 @@ class SwayDesktopTest : public ::testing::Test {
     // right.
     std::vector<Rect> FullScreenWindows() {
         std::vector<Rect> found;
-        const auto tree =
-            sway_->Message(platform::SwayIpc::Type::GetTree).value_or(nlohmann::json());
-        std::function<void(const nlohmann::json&)> visit = [&](const nlohmann::json& node) {
-            if (!node.is_object()) {
-                return;
+        for (const HeadlessSway::View& view : sway_->Views()) {
+            if (view.fullScreen && view.visible && view.appId == "tavrel-screenshot") {
+                found.push_back(view.rect);
             }
-            if (node.value("fullscreen_mode", 0) != 0 && node.value("visible", false) &&
-                node.value("app_id", nlohmann::json()) == "tavrel-screenshot") {
-                const auto& r = node.value("rect", nlohmann::json::object());
-                const Rect rect{r.value("x", 0), r.value("y", 0), r.value("width", 0),
-                                r.value("height", 0)};
-                found.push_back(rect);
-            }
-            for (const char* key : {"nodes", "floating_nodes"}) {
-                for (const auto& child : node.value(key, nlohmann::json::array())) {
-                    visit(child);
-                }
-            }
-        };
-        visit(tree);
+        }
         std::sort(found.begin(), found.end(),
                   [](const Rect& a, const Rect& b) { return a.x < b.x; });
         return found;

@@ -79,11 +79,7 @@ void ExpectScene(const QImage& picture, int left, int top) {
     EXPECT_EQ(wrong, 0) << first;
 }
 
-struct View {
-    std::string name;
-    Rect rect;
-    bool visible = false;
-};
+using View = HeadlessSway::View;
 
 class SwayProgramTest : public ::testing::Test {
   protected:
@@ -166,26 +162,11 @@ class SwayProgramTest : public ::testing::Test {
     // The program's windows as sway shows them.
     std::vector<View> Views() {
         std::vector<View> views;
-        const auto tree = sway_->Message(platform::SwayIpc::Type::GetTree);
-        if (!tree) {
-            return views;
+        for (const HeadlessSway::View& view : sway_->Views()) {
+            if (view.appId == "tavrel-screenshot") {
+                views.push_back(view);
+            }
         }
-        std::function<void(const json&)> visit = [&](const json& node) {
-            const auto appId = node.find("app_id");
-            if (appId != node.end() && appId->is_string() && *appId == "tavrel-screenshot") {
-                const json& r = node.value("rect", json::object());
-                views.push_back(
-                    {node.value("name", ""),
-                     {r.value("x", 0), r.value("y", 0), r.value("width", 0), r.value("height", 0)},
-                     node.value("visible", false)});
-            }
-            for (const char* children : {"nodes", "floating_nodes"}) {
-                for (const json& child : node.value(children, json::array())) {
-                    visit(child);
-                }
-            }
-        };
-        visit(*tree);
         return views;
     }
     std::optional<View> Shown(const std::function<bool(const View&)>& which) {
